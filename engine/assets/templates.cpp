@@ -1,0 +1,338 @@
+#include "engine/assets/templates.h"
+
+#include <fmt/format.h>
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+const std::set<std::string> kNodeKeys = {"name",  "active",     "layer",    "tag",
+                                         "position", "rotation", "scale", "components",
+                                         "children", "template", "comment"};
+const std::set<std::string> kComponentKeys = {"type", "enabled", "comment"};
+constexpr int kMaxTemplateDepth = 16;
+}  // namespace
+
+struct Templates::BuildContext {
+  AssetErrors& errors;
+  std::vector<std::pair<std::string, PendingRef>> sceneRefs;  // "/..." paths, with their file
+  const std::vector<GameObject*>* external = nullptr;         // "#ext:N" targets of a clone
+};
+
+Templates::Templates(Engine& engine, Assets& assets) : engine_(engine), assets_(assets) {}
+
+void Templates::InstallChecker() {
+  assets_.SetTemplateChecker([this](const std::string& path, AssetErrors& errors) {
+    Check(path, errors);
+  });
+}
+
+GameObject* Templates::BuildNode(const json& node, const std::string& file,
+                                 const std::string& jsonPath, Scene& scene, GameObject* parent,
+                                 BuildContext& ctx, int depth, std::vector<PendingRef>* fileRefs) {
+  // References are resolved against the object built from the file's root
+  // node, once its whole subtree exists.
+  std::vector<PendingRef> ownRefs;
+  std::vector<PendingRef>* refs = fileRefs ? fileRefs : &ownRefs;
+  auto error = [&](const std::string& where, std::string message) {
+    ctx.errors.push_back({file, where, std::move(message)});
+  };
+  auto at = [&](std::string_view key) {
+    return jsonPath.empty() ? std::string(key) : jsonPath + "." + std::string(key);
+  };
+  if (!node.is_object()) {
+    error(jsonPath, "expected an object node, got " + JsonTypeName(node));
+    return nullptr;
+  }
+  for (auto it = node.begin(); it != node.end(); ++it)
+    if (!kNodeKeys.count(it.key())) error(at(it.key()), "unknown field");
+
+  GameObject* object = nullptr;
+  if (auto t = node.find("template"); t != node.end()) {
+    if (!t->is_string()) {
+      error(at("template"), "expected a template path, got " + JsonTypeName(*t));
+    } else if (depth >= kMaxTemplateDepth) {
+      error(at("template"), "templates nest too deep (a template that contains itself?)");
+    } else {
+      std::string inner = Assets::Normalise(t->get<std::string>());
+      AssetErrors loadErrors;
+      const json* innerNode = assets_.Json(inner, &loadErrors);
+      if (!innerNode) {
+        error(at("template"), fmt::format("dangling template reference \"{}\"", t->get<std::string>()));
+      } else {
+        object = BuildNode(*innerNode, inner, "", scene, parent, ctx, depth + 1, nullptr);
+      }
+    }
+    if (!object) return nullptr;
+  } else {
+    std::string name = "GameObject";
+    if (auto n = node.find("name"); n != node.end()) {
+      if (n->is_string()) name = n->get<std::string>();
+      else error(at("name"), "expected a string, got " + JsonTypeName(*n));
+    }
+    object = &scene.CreateObject(name, parent);
+  }
+  if (auto n = node.find("name"); n != node.end() && n->is_string()) object->SetName(n->get<std::string>());
+
+  // Transform, layer, tag, active: read through the same field reader.
+  JsonReadContext rctx{file, &ctx.errors, &assets_, nullptr};
+  struct NodeFields {
+    Transform* t;
+    std::string layer;
+    std::string tag;
+    bool active = true;
+    void Fields(FieldVisitor& v) {
+      v("position", t->localPosition);
+      v("rotation", t->localRotation);
+      v("scale", t->localScale);
+      v("layer", layer);
+      v("tag", tag);
+      v("active", active);
+    }
+  } fields{&object->GetTransform(), engine_.Layers().LayerToName(object->layer), object->tag,
+           object->ActiveSelf()};
+  JsonFieldReader reader(node, jsonPath, rctx);
+  fields.Fields(reader);
+  int layer = engine_.Layers().NameToLayer(fields.layer);
+  if (layer < 0) error(at("layer"), fmt::format("unknown layer \"{}\"", fields.layer));
+  else object->layer = layer;
+  object->tag = fields.tag;
+  object->SetActive(fields.active);
+
+  if (auto comps = node.find("components"); comps != node.end()) {
+    if (!comps->is_array()) {
+      error(at("components"), "expected an array, got " + JsonTypeName(*comps));
+    } else {
+      for (std::size_t i = 0; i < comps->size(); ++i) {
+        const json& c = (*comps)[i];
+        std::string cpath = fmt::format("{}[{}]", at("components"), i);
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+          error(cpath, "a component needs a \"type\" name");
+          continue;
+        }
+        std::string type = c["type"].get<std::string>();
+        auto component = engine_.Registry().Create(type);
+        if (!component) {
+          error(cpath + ".type", fmt::format("unknown component type \"{}\"", type));
+          continue;
+        }
+        Component& attached = object->AttachComponent(std::move(component));
+        JsonReadContext cctx{file, &ctx.errors, &assets_, refs};
+        JsonFieldReader creader(c, cpath, cctx);
+        bool enabled = true;
+        creader("enabled", enabled);
+        attached.SetEnabled(enabled);
+        attached.Fields(creader);
+        creader.ReportUnknownKeys(kComponentKeys);
+      }
+    }
+  }
+  if (auto children = node.find("children"); children != node.end()) {
+    if (!children->is_array()) {
+      error(at("children"), "expected an array, got " + JsonTypeName(*children));
+    } else {
+      for (std::size_t i = 0; i < children->size(); ++i)
+        BuildNode((*children)[i], file, fmt::format("{}[{}]", at("children"), i), scene, object,
+                  ctx, depth, refs);
+    }
+  }
+  if (!fileRefs) ResolveRefs(*object, ownRefs, file, ctx);
+  return object;
+}
+
+void Templates::ResolveRefs(GameObject& root, std::vector<PendingRef>& refs, const std::string& file,
+                            BuildContext& ctx) {
+  for (auto& ref : refs) {
+    if (!ref.path.empty() && ref.path.front() == '/') {
+      ctx.sceneRefs.emplace_back(file, ref);
+      continue;
+    }
+    GameObject* target = nullptr;
+    if (ref.path.rfind("#ext:", 0) == 0 && ctx.external) {
+      std::size_t index = std::stoul(ref.path.substr(5));
+      if (index < ctx.external->size()) target = (*ctx.external)[index];
+    } else {
+      target = root.Find(ref.path);
+    }
+    if (!target) {
+      ctx.errors.push_back({file, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
+      continue;
+    }
+    if (!ref.slot.assign(target))
+      ctx.errors.push_back({file, ref.jsonPath,
+                            fmt::format("object \"{}\" has no component of the referenced type",
+                                        ref.path)});
+  }
+}
+
+GameObject* Templates::Build(const json& node, const std::string& file, Scene& scene,
+                             GameObject* parent, AssetErrors& errors) {
+  BuildContext ctx{errors, {}, nullptr};
+  engine_.BeginBuild();
+  GameObject* root = BuildNode(node, file, "", scene, parent, ctx, 0, nullptr);
+  for (auto& [refFile, ref] : ctx.sceneRefs) {
+    GameObject* target = scene.Find(std::string_view(ref.path).substr(1));
+    if (!target || !ref.slot.assign(target))
+      errors.push_back({refFile, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
+  }
+  engine_.EndBuild();
+  return root;
+}
+
+void Templates::ApplyOptions(GameObject& root, const InstantiateOptions& options) {
+  if (options.name) root.SetName(*options.name);
+  if (options.position) root.GetTransform().SetPosition(*options.position);
+  if (options.rotation) root.GetTransform().SetRotation(*options.rotation);
+}
+
+GameObject* Templates::Instantiate(std::string_view path, const InstantiateOptions& options) {
+  std::string file = Assets::Normalise(path);
+  AssetErrors errors;
+  const json* node = assets_.Json(file, &errors);
+  GameObject* root = nullptr;
+  if (node) {
+    Scene* scene = options.scene ? options.scene
+                   : options.parent ? &options.parent->GetScene()
+                                    : engine_.Scenes().ActiveScene();
+    if (!scene) scene = &engine_.Scenes().CreateScene("Untitled");
+    root = Build(*node, file, *scene, options.parent, errors);
+    if (root) {
+      ApplyOptions(*root, options);
+      if (!engine_.Building()) engine_.ActivateTree(*root);
+    }
+  }
+  assets_.LogErrors(errors);
+  return root;
+}
+
+json Templates::Serialise(GameObject& root, std::vector<GameObject*>* external) {
+  auto refToPath = [&root, external](GameObject* target) -> json {
+    for (GameObject* o = target; o; o = o->Parent())
+      if (o == &root) return target->PathFrom(&root).empty() ? json(".") : json(target->PathFrom(&root));
+    if (!external) return nullptr;
+    external->push_back(target);
+    return fmt::format("#ext:{}", external->size() - 1);
+  };
+  auto node = [&](auto& self, GameObject& o) -> json {
+    json n = json::object();
+    n["name"] = o.Name();
+    n["active"] = o.ActiveSelf();
+    n["layer"] = engine_.Layers().LayerToName(o.layer);
+    if (!o.tag.empty()) n["tag"] = o.tag;
+    Transform& t = o.GetTransform();
+    JsonFieldWriter tw(n);
+    tw("position", t.localPosition);
+    tw("rotation", t.localRotation);
+    tw("scale", t.localScale);
+    json comps = json::array();
+    for (const auto& c : o.Components()) {
+      if (c->IsDestroyed()) continue;
+      json cj = json::object();
+      cj["type"] = std::string(c->TypeName());
+      cj["enabled"] = c->Enabled();
+      JsonFieldWriter w(cj, refToPath);
+      c->Fields(w);
+      comps.push_back(std::move(cj));
+    }
+    if (!comps.empty()) n["components"] = std::move(comps);
+    json children = json::array();
+    for (GameObject* child : o.Children())
+      if (!child->IsDestroyed()) children.push_back(self(self, *child));
+    if (!children.empty()) n["children"] = std::move(children);
+    return n;
+  };
+  return node(node, root);
+}
+
+GameObject* Templates::Clone(GameObject& original, const InstantiateOptions& options) {
+  std::vector<GameObject*> external;
+  json node = Serialise(original, &external);
+  AssetErrors errors;
+  Scene* scene = options.scene ? options.scene
+                 : options.parent ? &options.parent->GetScene()
+                                  : engine_.Scenes().ActiveScene();
+  if (!scene) scene = &original.GetScene();
+  BuildContext ctx{errors, {}, &external};
+  engine_.BeginBuild();
+  GameObject* root = BuildNode(node, "(copy of " + original.Name() + ")", "", *scene,
+                               options.parent, ctx, 0, nullptr);
+  engine_.EndBuild();
+  if (root) {
+    if (!options.position) root->GetTransform().SetPosition(original.GetTransform().Position());
+    if (!options.rotation) root->GetTransform().SetRotation(original.GetTransform().Rotation());
+    ApplyOptions(*root, options);
+    if (!engine_.Building()) engine_.ActivateTree(*root);
+  }
+  assets_.LogErrors(errors);
+  return root;
+}
+
+std::function<void(Engine&, Scene&)> Templates::SceneBuilder(std::string path) {
+  return [this, path](Engine&, Scene& scene) {
+    std::string file = Assets::Normalise(path);
+    AssetErrors errors;
+    const json* doc = assets_.Json(file, &errors);
+    if (doc) {
+      if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
+        errors.push_back({file, "objects", "a scene file needs an \"objects\" array"});
+      } else {
+        BuildContext ctx{errors, {}, nullptr};
+        const json& objects = (*doc)["objects"];
+        for (std::size_t i = 0; i < objects.size(); ++i)
+          BuildNode(objects[i], file, fmt::format("objects[{}]", i), scene, nullptr, ctx, 0, nullptr);
+        for (auto& [refFile, ref] : ctx.sceneRefs) {
+          GameObject* target = scene.Find(std::string_view(ref.path).substr(1));
+          if (!target || !ref.slot.assign(target))
+            errors.push_back({refFile, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
+        }
+      }
+    }
+    assets_.LogErrors(errors);
+  };
+}
+
+void Templates::Check(const std::string& path, AssetErrors& errors) {
+  // A scratch engine with the same component types and layers; no hooks run.
+  Engine scratch(EngineDef{.fixedDeltaTime = 0.02f, .randomSeed = 0, .logToConsole = false});
+  scratch.Registry() = engine_.Registry();
+  scratch.Layers() = engine_.Layers();
+  Assets& assets = assets_;
+  Templates checker(scratch, assets);
+  Scene& scene = scratch.Scenes().CreateScene("Check");
+  std::string file = Assets::Normalise(path);
+  const json* doc = assets.Json(file, &errors);
+  if (!doc) return;
+  scratch.BeginBuild();
+  if (path.rfind("scenes/", 0) == 0) {
+    if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
+      errors.push_back({file, "objects", "a scene file needs an \"objects\" array"});
+    } else {
+      BuildContext ctx{errors, {}, nullptr};
+      const json& objects = (*doc)["objects"];
+      for (std::size_t i = 0; i < objects.size(); ++i)
+        checker.BuildNode(objects[i], file, fmt::format("objects[{}]", i), scene, nullptr, ctx, 0,
+                          nullptr);
+      for (auto& [refFile, ref] : ctx.sceneRefs) {
+        GameObject* target = scene.Find(std::string_view(ref.path).substr(1));
+        if (!target || !ref.slot.assign(target))
+          errors.push_back({refFile, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
+      }
+    }
+  } else {
+    BuildContext ctx{errors, {}, nullptr};
+    checker.BuildNode(*doc, file, "", scene, nullptr, ctx, 0, nullptr);
+  }
+  scratch.EndBuild();
+}
+
+GameObject* Instantiate(Engine& engine, std::string_view path, const InstantiateOptions& options) {
+  Templates* templates = engine.GetModule<Templates>();
+  if (!templates) {
+    engine.GetLog().Error("assets: no template library in this engine");
+    return nullptr;
+  }
+  return templates->Instantiate(path, options);
+}
+
+}  // namespace engine

@@ -1,0 +1,220 @@
+#pragma once
+// Engine: the one context object. It owns time, the random source, the log,
+// the scenes, the component registry, the layer names, the engine modules
+// (physics, input, audio... each registered by its module) and the frame.
+//
+// Tests create one, build what they need, Step() it and throw it away:
+//
+//   engine::Engine engine;
+//   auto& scene = engine.Scenes().CreateScene("Test");
+//   auto& obj = engine.CreateGameObject("Player");
+//   obj.AddComponent<Mover>();
+//   engine.Step(1.0f / 60.0f);
+#include <any>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/time.h"
+#include "engine/core/frame_order.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/sequence.h"
+
+namespace engine {
+
+struct EngineDef {
+  float fixedDeltaTime = 0.02f;
+  int randomSeed = 0;
+  bool logToConsole = true;
+};
+
+// Named layers 0..31; "Default" is 0. The physics module fills the rest.
+class LayerTable {
+ public:
+  LayerTable();
+  int NameToLayer(std::string_view name) const;  // -1 when unknown
+  const std::string& LayerToName(int layer) const;
+  void SetName(int layer, std::string name);
+  static constexpr int kCount = 32;
+
+ private:
+  std::array<std::string, kCount> names_;
+};
+
+// Component types by their registered name, for templates and error messages.
+class ComponentRegistry {
+ public:
+  template <class T>
+  void Register(std::string name) {
+    Add(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); });
+  }
+  std::unique_ptr<Component> Create(std::string_view name) const;  // nullptr when unknown
+  bool Has(std::string_view name) const;
+  std::string_view NameOf(const std::type_info& type) const;  // "" when not registered
+  std::vector<std::string> Names() const;
+
+ private:
+  void Add(std::string name, const std::type_info& type,
+           std::function<std::unique_ptr<Component>()> make);
+  struct Entry {
+    std::string name;
+    std::type_index type;
+    std::function<std::unique_ptr<Component>()> make;
+  };
+  std::vector<Entry> entries_;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineDef def = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine the game's static look-ups (scene singletons) search: the most
+  // recently created one still alive. Tests make one engine at a time.
+  static Engine* Current();
+
+  Time& GetTime() { return time_; }
+  Random& GetRandom() { return random_; }
+  Log& GetLog() { return log_; }
+  SceneManager& Scenes() { return scenes_; }
+  LayerTable& Layers() { return layers_; }
+  ComponentRegistry& Registry() { return registry_; }
+
+  // One frame of `realDeltaSeconds` wall time; see frame_order.h.
+  void Step(float realDeltaSeconds);
+  // OnApplicationQuit on every live component; call before destroying.
+  void Quit();
+  bool QuitRequested() const { return quitRequested_; }
+  void RequestQuit() { quitRequested_ = true; }
+
+  // Objects. New objects go to the parent's scene, else the active scene.
+  GameObject& CreateGameObject(std::string name, GameObject* parent = nullptr);
+  // Reads as destroyed at once; hooks run and memory goes at the end of the frame.
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  // Keeps a root object (and its subtree) across single scene loads.
+  void DontDestroyOnLoad(GameObject& object);
+
+  // Every component of type T on objects of the loaded scenes, scene by scene
+  // in load order, objects in creation order.
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    ForEachComponent([&out](Component& c) {
+      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    }, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) {
+    T* found = nullptr;
+    ForEachComponent([&found](Component& c) {
+      if (!found) found = dynamic_cast<T*>(&c);
+    }, includeInactive);
+    return found;
+  }
+  // Live components of live objects; inactive objects only when asked.
+  void ForEachComponent(const std::function<void(Component&)>& fn, bool includeInactive = false);
+
+  // Systems hook a frame stage; they run in the order added.
+  using SystemId = std::uint64_t;
+  SystemId AddSystem(FrameStage stage, std::function<void()> run);
+  void RemoveSystem(SystemId id);
+
+  // Engine modules, one per type, destroyed after the scenes.
+  template <class T>
+  T& SetModule(std::shared_ptr<T> module) {
+    T& ref = *module;
+    modules_[std::type_index(typeid(T))] = module;
+    moduleOrder_.push_back(std::move(module));
+    return ref;
+  }
+  template <class T>
+  T* GetModule() const {
+    auto it = modules_.find(std::type_index(typeid(T)));
+    return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // Suspends creation hooks while a tree is built; Activate runs them after.
+  void BeginBuild() { ++buildDepth_; }
+  void EndBuild() { --buildDepth_; }
+  bool Building() const { return buildDepth_ > 0; }
+  void ActivateTree(GameObject& root);
+
+  // Sequences (Component::StartSequence uses these).
+  SequenceId StartSequence(Component& owner, Sequence sequence);
+  void StopSequence(SequenceId id);
+  void StopSequencesOf(const Component& owner);
+  void StopSequencesOn(const GameObject& object);
+  int RunningSequenceCount() const { return static_cast<int>(sequences_.size()); }
+
+  // Called by GameObject and Component.
+  void QueueStart(Component& component);
+  void NotifyComponentRemoved(Component& component);
+
+ private:
+  friend class SceneManager;
+  struct SequenceEntry {
+    SequenceId id;
+    Component* owner;
+    std::shared_ptr<LifeBlock> ownerLife;
+    Sequence::Handle handle;
+    int armedFrame;
+    bool stopped = false;  // frames are released outside their own resume
+  };
+  struct SystemEntry {
+    SystemId id;
+    FrameStage stage;
+    std::function<void()> run;
+  };
+
+  void RunSystems(FrameStage stage);
+  void RunFixedSteps();
+  void RunStarts();
+  void RunSequences();
+  void RunDestruction();
+  void ForEachLiveComponent(const std::function<void(Component&)>& fn);
+  void MarkDestroyedTree(GameObject& object);
+  void FinishDestroy(GameObject& object);
+  void FinishDestroy(Component& component);
+  bool ResumeSequence(SequenceEntry& entry);  // false when finished
+  bool WaitSatisfied(Sequence::Handle handle, SequenceEntry& entry);
+  void ArmWait(Sequence::Handle handle);
+  static Sequence::Handle Innermost(Sequence::Handle handle);
+  void ReleaseStoppedSequences();
+  int resumingDepth_ = 0;
+
+  EngineDef def_;
+  Engine* previousCurrent_ = nullptr;
+  Log log_;
+  Time time_;
+  Random random_;
+  LayerTable layers_;
+  ComponentRegistry registry_;
+  std::vector<std::shared_ptr<void>> moduleOrder_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> modules_;
+  SceneManager scenes_;
+  std::vector<SystemEntry> systems_;
+  SystemId nextSystemId_ = 1;
+  std::vector<Ref<Component>> pendingStarts_;
+  std::vector<GameObject*> destroyedObjects_;
+  std::vector<Component*> destroyedComponents_;
+  std::vector<SequenceEntry> sequences_;
+  SequenceId nextSequenceId_ = 1;
+  double fixedAccumulator_ = 0.0;
+  int buildDepth_ = 0;
+  bool quitRequested_ = false;
+  bool quitRun_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#include "engine/core/transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/core/game_object.h"
+
+namespace engine {
+
+Transform* Transform::Parent() const {
+  GameObject* p = owner_->Parent();
+  return p ? &p->GetTransform() : nullptr;
+}
+
+glm::mat4 Transform::LocalMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+  m *= glm::mat4_cast(localRotation);
+  return glm::scale(m, localScale);
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+  const Transform* p = Parent();
+  return p ? p->LocalToWorld() * LocalMatrix() : LocalMatrix();
+}
+
+glm::vec3 Transform::Position() const {
+  const Transform* p = Parent();
+  return p ? p->TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+  const Transform* p = Parent();
+  localPosition = p ? p->InverseTransformPoint(world) : world;
+}
+
+glm::quat Transform::Rotation() const {
+  const Transform* p = Parent();
+  return p ? p->Rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+  const Transform* p = Parent();
+  localRotation = glm::normalize(p ? glm::inverse(p->Rotation()) * world : world);
+}
+
+glm::vec3 Transform::LossyScale() const {
+  const Transform* p = Parent();
+  return p ? p->LossyScale() * localScale : localScale;
+}
+
+void Transform::SetLocalEuler(const glm::vec3& degrees) { localRotation = EulerDegrees(degrees); }
+
+glm::vec3 Transform::EulerAngles() const { return ToEulerDegrees(Rotation()); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+  return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+  return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
+}
+
+void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& up) {
+  glm::vec3 dir = worldTarget - Position();
+  if (glm::dot(dir, dir) < 1e-12f) return;
+  SetRotation(LookRotation(dir, up));
+}
+
+glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
+  float len = glm::length(forward);
+  if (len < 1e-6f) return glm::quat(1, 0, 0, 0);
+  glm::vec3 f = forward / len;
+  glm::vec3 u = up;
+  if (std::abs(glm::dot(glm::normalize(u), f)) > 0.9999f)
+    u = std::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+  glm::vec3 r = glm::normalize(glm::cross(u, f));
+  glm::vec3 realUp = glm::cross(f, r);
+  glm::mat3 basis(r, realUp, f);  // columns: right, up, forward
+  return glm::normalize(glm::quat_cast(basis));
+}
+
+glm::quat EulerDegrees(const glm::vec3& d) {
+  glm::vec3 r = glm::radians(d);
+  glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+  glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+  glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  return glm::normalize(qy * qx * qz);
+}
+
+glm::vec3 ToEulerDegrees(const glm::quat& q) {
+  // Inverse of EulerDegrees (Y * X * Z).
+  glm::mat3 m = glm::mat3_cast(q);
+  float sx = -m[2][1];
+  sx = glm::clamp(sx, -1.0f, 1.0f);
+  float x = std::asin(sx);
+  float y, z;
+  if (std::abs(sx) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0.0f;
+  }
+  return glm::degrees(glm::vec3(x, y, z));
+}
+
+}  // namespace engine

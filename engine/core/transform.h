@@ -1,0 +1,64 @@
+#pragma once
+// Transform: where a GameObject is. Local position, rotation and scale relative
+// to the parent; world values are computed through the parents.
+//
+// Axes: +X right, +Y up, +Z forward; a camera looking along +Z has +X on its
+// right. Rotations are unit quaternions.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+  glm::vec3 localPosition{0.0f};
+  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale{1.0f};
+
+  GameObject& Owner() const { return *owner_; }
+  Transform* Parent() const;
+
+  glm::vec3 Position() const;
+  void SetPosition(const glm::vec3& world);
+  glm::quat Rotation() const;
+  void SetRotation(const glm::quat& world);
+  glm::vec3 LossyScale() const;
+  void SetLocalEuler(const glm::vec3& degrees);
+  glm::vec3 EulerAngles() const;  // world, degrees
+
+  glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+
+  glm::mat4 LocalMatrix() const;
+  glm::mat4 LocalToWorld() const;
+  glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  glm::vec3 TransformPoint(const glm::vec3& local) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+  glm::vec3 TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
+  glm::vec3 InverseTransformDirection(const glm::vec3& world) const {
+    return glm::inverse(Rotation()) * world;
+  }
+
+  void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
+    SetPosition(p);
+    SetRotation(r);
+  }
+  void Translate(const glm::vec3& world) { SetPosition(Position() + world); }
+  void LookAt(const glm::vec3& worldTarget, const glm::vec3& up = {0, 1, 0});
+
+ private:
+  GameObject* owner_;
+};
+
+// A rotation whose forward (+Z) points along `forward`.
+glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = {0, 1, 0});
+// Euler degrees (applied Z, then X, then Y, like most level editors) to a quaternion.
+glm::quat EulerDegrees(const glm::vec3& degrees);
+glm::vec3 ToEulerDegrees(const glm::quat& q);
+
+}  // namespace engine

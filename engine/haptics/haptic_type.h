@@ -1,0 +1,18 @@
+#pragma once
+namespace engine {
+
+// The kinds of haptic feedback, with the numeric values stored and sent by the game.
+enum class HapticType {
+  Selection = 0,
+  Success = 1,
+  Warning = 2,
+  Failure = 3,
+  LightImpact = 4,
+  MediumImpact = 5,
+  HeavyImpact = 6,
+  RigidImpact = 7,
+  SoftImpact = 8,
+  None = 9,
+};
+
+}  // namespace engine
