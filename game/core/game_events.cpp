@@ -1,5 +1,7 @@
 #include "game/core/game_events.h"
 
+#include "game/core/event_trace.h"
+
 namespace game {
 
 const std::vector<std::string>& GameEvents::EventNames() {
@@ -21,6 +23,14 @@ void GameEvents::SetTrace(
   }
   CHOMPION_GAME_EVENTS(CHOMPION_TRACE_EVENT)
 #undef CHOMPION_TRACE_EVENT
+}
+
+void GameEvents::OnCreate() {
+  if (auto* trace = GetEngine().GetModule<EventTrace>()) SetTrace(trace->GetSink());
+}
+
+void GameSessionEvents::OnCreate() {
+  if (auto* trace = GetEngine().GetModule<EventTrace>()) SetTrace(trace->GetSink());
 }
 
 void GameSessionEvents::SetTrace(

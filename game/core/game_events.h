@@ -141,6 +141,9 @@ class GameEvents : public SceneSingleton<GameEvents> {
 
   static constexpr int kEventCount = 95;
 
+  // Connects the engine's EventTrace, if there is one.
+  void OnCreate() override;
+
   // Every event's name, in declaration order.
   static const std::vector<std::string>& EventNames();
   // Calls `observer(eventName, argJson)` before the listeners of every raise.
@@ -151,6 +154,8 @@ class GameSessionEvents : public SceneSingleton<GameSessionEvents> {
  public:
   EventWrapper<> onLanguageUpdated;
   EventWrapper<> onLanguageTextUpdate;
+
+  void OnCreate() override;
 
   void SetTrace(std::function<void(const std::string& event, const std::string& argJson)> observer);
 };

@@ -1,0 +1,36 @@
+#pragma once
+// The command line, as a plain struct. See the README for each option.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AppOptions {
+  bool headless = false;
+  bool bot = false;
+  int frames = -1;  // -1: run until done (the bot's levels) or closed
+  int levels = 1;
+  std::optional<int> level;  // --level N: play or dump this level number
+  float botSkill = 0.8f;
+  bool botRv = true;
+  int seed = 1;
+  std::string dataDir;     // "" = the per-user data folder
+  std::string assetsDir;   // "" = the assets folder beside the build
+  std::string remoteConfig;
+  std::string channel = "default";
+  std::string ads = "always";
+  std::string tracePath;
+  std::string screenshotPath;
+  bool checkAssets = false;
+  bool dumpLevel = false;
+  bool dumpSave = false;
+  bool dumpRemote = false;
+  bool verbose = false;
+};
+
+// Parses argv. Returns an exit code when the program should stop at once
+// (help, or bad arguments with the message printed), else nothing.
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& options);
+
+}  // namespace app

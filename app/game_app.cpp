@@ -1,0 +1,96 @@
+#include "app/game_app.h"
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "engine/core/event_wrapper.h"
+#include "game/core/event_trace.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+fs::path GameApp::FindAssetsDir(const AppOptions& options) {
+  if (!options.assetsDir.empty()) return options.assetsDir;
+  if (const char* env = std::getenv("CHOMPION_ASSETS"); env && *env) return env;
+  return fs::path(CHOMPION_SOURCE_DIR) / "assets";
+}
+
+fs::path GameApp::FindDataDir(const AppOptions& options) {
+  if (!options.dataDir.empty()) return options.dataDir;
+  // The per-user data folder, never the working directory.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "Chompion";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".local" / "share" / "Chompion";
+  return fs::temp_directory_path() / "Chompion";
+}
+
+GameApp::GameApp(const AppOptions& options) : options_(options) {
+  engine_ = std::make_unique<engine::Engine>(
+      engine::EngineDef{.fixedDeltaTime = 0.02f, .randomSeed = 0, .logToConsole = true});
+  engine::Log& log = engine_->GetLog();
+  dataDir_ = FindDataDir(options_);
+  std::error_code ec;
+  fs::create_directories(dataDir_, ec);
+  if (ec) log.Errorf("app: cannot create the data folder {}: {}", dataDir_.string(), ec.message());
+  log.OpenFile((dataDir_ / "chompion.log").string());
+  if (!options_.verbose) log.SetConsoleEnabled(false);
+
+  assets_ = &engine_->SetModule(std::make_shared<engine::Assets>(FindAssetsDir(options_), log));
+  templates_ = &engine_->SetModule(std::make_shared<engine::Templates>(*engine_, *assets_));
+  templates_->InstallChecker();
+  RegisterGame(*engine_, *assets_);
+  if (!options_.tracePath.empty()) InstallTrace();
+}
+
+GameApp::~GameApp() {
+  Quit();
+  engine_.reset();
+}
+
+void GameApp::InstallTrace() {
+  trace_.open(options_.tracePath, std::ios::out | std::ios::trunc);
+  if (!trace_) {
+    engine_->GetLog().Errorf("app: cannot write the trace file {}", options_.tracePath);
+    return;
+  }
+  engine::Engine* e = engine_.get();
+  engine_->SetModule(std::make_shared<game::EventTrace>(
+      [this, e](const std::string& event, const std::string& arg) {
+        trace_ << fmt::format("{{\"frame\": {}, \"time\": {:.4f}, \"event\": {}, \"arg\": {}}}\n",
+                              e->GetTime().frameCount, e->GetTime().time,
+                              engine::trace::Quote(event), arg);
+      }));
+}
+
+bool GameApp::Boot() {
+  engine::AssetErrors errors;
+  const auto* build = assets_->Json("scenes/build", &errors);
+  if (!build || !build->contains("scenes") || !(*build)["scenes"].is_array()) {
+    assets_->LogErrors(errors);
+    engine_->GetLog().Error("app: assets/scenes/build.json needs a \"scenes\" array");
+    return false;
+  }
+  std::vector<engine::SceneEntry> entries;
+  for (const auto& name : (*build)["scenes"]) {
+    std::string scene = name.get<std::string>();
+    entries.push_back({scene, templates_->SceneBuilder("scenes/" + scene)});
+  }
+  engine_->Scenes().SetBuildList(std::move(entries));
+  engine_->Scenes().LoadScene(0);
+  return true;
+}
+
+void GameApp::Step(float realDeltaSeconds) {
+  engine_->Step(realDeltaSeconds);
+  if (trace_) trace_.flush();
+}
+
+void GameApp::Quit() {
+  if (quit_ || !engine_) return;
+  quit_ = true;
+  engine_->Quit();
+}
+
+}  // namespace app

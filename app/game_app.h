@@ -1,0 +1,53 @@
+#pragma once
+// GameApp: the game on the engine. Builds the Engine, installs the modules and
+// the game's component types, points the build list at the scene files, and
+// runs frames; the headless runner and the window front end both drive it.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/app_options.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/templates.h"
+#include "engine/core/engine.h"
+
+namespace app {
+
+class GameApp {
+ public:
+  explicit GameApp(const AppOptions& options);
+  ~GameApp();
+
+  // Loads the build list and the first scene. False on a fatal content error.
+  bool Boot();
+  void Step(float realDeltaSeconds);
+  // Runs the quit hooks (so nothing stored is lost) once.
+  void Quit();
+
+  engine::Engine& GetEngine() { return *engine_; }
+  engine::Assets& GetAssets() { return *assets_; }
+  const AppOptions& Options() const { return options_; }
+  const std::filesystem::path& DataDir() const { return dataDir_; }
+
+  // The folder of authored content: --assets, $CHOMPION_ASSETS, else the
+  // repository's assets/ folder.
+  static std::filesystem::path FindAssetsDir(const AppOptions& options);
+  // The save and log folder: --data-dir, else the per-user data folder.
+  static std::filesystem::path FindDataDir(const AppOptions& options);
+
+ private:
+  void InstallTrace();
+  AppOptions options_;
+  std::filesystem::path dataDir_;
+  std::unique_ptr<engine::Engine> engine_;
+  engine::Assets* assets_ = nullptr;
+  engine::Templates* templates_ = nullptr;
+  std::ofstream trace_;
+  bool quit_ = false;
+};
+
+// Registers every component type and content kind of the game.
+void RegisterGame(engine::Engine& engine, engine::Assets& assets);
+
+}  // namespace app

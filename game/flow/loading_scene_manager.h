@@ -1,0 +1,37 @@
+#pragma once
+// LoadingSceneManager: the loader of the loading scene, alive for the whole
+// run. It (re)loads the game scene "2_Game" additively on top of the loading
+// scene and makes it the active scene; one load at a time.
+#include <string>
+
+#include "engine/core/engine.h"
+#include "game/core/scene_singleton.h"
+
+namespace game {
+
+class LoadingSceneManager : public Singleton<LoadingSceneManager> {
+ public:
+  static constexpr const char* kGameSceneName = "2_Game";
+
+  // Authored.
+  engine::Ref<engine::GameObject> loadingScreen;
+  engine::Ref<engine::GameObject> cameras;
+  // Loads the game scene at creation (no migrations to wait for).
+  bool loadOnCreate = true;
+
+  void Fields(engine::FieldVisitor& v) override;
+  void OnCreate() override;
+
+  // Hides the overlay, shows the loader's cameras and starts the load
+  // sequence; a request while a load runs is ignored.
+  void LoadGameScene();
+  bool IsLoading() const { return isLoading; }
+  int GameSceneLoads() const { return gameSceneLoads; }
+
+ private:
+  engine::Sequence LoadSequence();
+  bool isLoading = false;
+  int gameSceneLoads = 0;
+};
+
+}  // namespace game

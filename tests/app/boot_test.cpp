@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/game_app.h"
+#include "game/core/game_events.h"
+#include "game/flow/loading_scene_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempDir(const std::string& name) {
+  fs::path p = fs::temp_directory_path() / ("chompion-app-" + name);
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::string RunCommand(const std::string& command, int& exitCode) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  char buffer[4096];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  int status = pipe ? pclose(pipe) : -1;
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST(Boot, PreloadThenLoadingSceneThenTheGameSceneAdditiveAndActive) {
+  app::AppOptions options;
+  options.headless = true;
+  options.dataDir = TempDir("boot").string();
+  app::GameApp game(options);
+  ASSERT_TRUE(game.Boot());
+  auto& scenes = game.GetEngine().Scenes();
+  EXPECT_EQ(scenes.ActiveScene()->Name(), "0_Preload");
+  for (int i = 0; i < 10; ++i) game.Step(1.0f / 60.0f);
+  ASSERT_NE(scenes.SceneByBuildIndex(2), nullptr);
+  ASSERT_NE(scenes.SceneByName("2_Game"), nullptr);
+  EXPECT_EQ(scenes.ActiveScene()->Name(), "2_Game");
+  EXPECT_EQ(scenes.SceneByName("0_Preload"), nullptr);  // the loading scene was a single load
+  ASSERT_NE(game::GameEvents::SceneInstance(), nullptr);
+  ASSERT_NE(game::GameSessionEvents::SceneInstance(), nullptr);
+  EXPECT_EQ(game.GetEngine().GetLog().ErrorCount(), 0);
+}
+
+TEST(Boot, ReloadingTheGameSceneReplacesItsHubAndDropsItsListeners) {
+  app::AppOptions options;
+  options.dataDir = TempDir("reload").string();
+  app::GameApp game(options);
+  ASSERT_TRUE(game.Boot());
+  for (int i = 0; i < 10; ++i) game.Step(1.0f / 60.0f);
+  auto* hub = game::GameEvents::SceneInstance();
+  ASSERT_NE(hub, nullptr);
+  int calls = 0;
+  hub->onLevelComplete.AddListener(nullptr, [&calls] { ++calls; });
+  engine::Ref<game::GameEvents> oldHub(hub);
+  auto* loader = game::LoadingSceneManager::Instance();
+  ASSERT_NE(loader, nullptr);
+  loader->LoadGameScene();
+  loader->LoadGameScene();  // ignored while the first load runs
+  for (int i = 0; i < 10; ++i) game.Step(1.0f / 60.0f);
+  EXPECT_FALSE(oldHub);
+  auto* fresh = game::GameEvents::SceneInstance();
+  ASSERT_NE(fresh, nullptr);
+  fresh->onLevelComplete.Invoke();
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(loader->GameSceneLoads(), 2);
+}
+
+TEST(CommandLine, HeadlessFramesExitCleanlyAndWriteTheLogToTheDataDir) {
+  fs::path dir = TempDir("cli");
+  int code = 0;
+  RunCommand(std::string(CHOMPION_BINARY) + " --headless --frames 100 --data-dir " + dir.string() +
+                 " --trace " + (dir / "t.jsonl").string(),
+             code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(fs::exists(dir / "chompion.log"));
+  EXPECT_TRUE(fs::exists(dir / "t.jsonl"));
+}
+
+TEST(CommandLine, CheckAssetsReportsABrokenFileWithItsPath) {
+  fs::path dir = TempDir("check");
+  fs::copy(fs::path(CHOMPION_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
+  std::ofstream(dir / "assets" / "templates" / "broken.json")
+      << R"({"name": "Broken", "components": [{"type": "NoSuchComponent"}]})";
+  int code = 0;
+  std::string out = RunCommand(std::string(CHOMPION_BINARY) + " --check-assets --assets " +
+                                   (dir / "assets").string() + " --data-dir " + dir.string(),
+                               code);
+  EXPECT_NE(code, 0);
+  EXPECT_NE(out.find("templates/broken.json: components[0].type: unknown component type "
+                     "\"NoSuchComponent\""),
+            std::string::npos)
+      << out;
+
+  std::string clean = RunCommand(std::string(CHOMPION_BINARY) + " --check-assets --data-dir " +
+                                     dir.string(),
+                                 code);
+  EXPECT_EQ(code, 0) << clean;
+}
+
+}  // namespace
