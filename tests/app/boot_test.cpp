@@ -86,6 +86,7 @@ TEST(CommandLine, HeadlessFramesExitCleanlyAndWriteTheLogToTheDataDir) {
 TEST(CommandLine, CheckAssetsReportsABrokenFileWithItsPath) {
   fs::path dir = TempDir("check");
   fs::copy(fs::path(CHOMPION_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
+  fs::create_directories(dir / "assets" / "templates");
   std::ofstream(dir / "assets" / "templates" / "broken.json")
       << R"({"name": "Broken", "components": [{"type": "NoSuchComponent"}]})";
   int code = 0;
