@@ -7,6 +7,10 @@
 #include <fmt/format.h>
 
 #include "app/game_app.h"
+#include "engine/prefs/preference_store.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/dvr.h"
+#include "game/core/save_data_manager.h"
 
 namespace app {
 
@@ -27,6 +31,24 @@ int CheckAssets(const AppOptions& options) {
   }
   std::cout << fmt::format("assets: {} error(s)\n", errors.size());
   return 1;
+}
+
+int DumpSave(const AppOptions& options) {
+  GameApp game(options, GameApp::StoreAccess::ReadOnly);
+  auto* store = game.GetEngine().GetModule<engine::PreferenceStore>();
+  if (!store) {
+    std::cerr << "app: the preference store cannot be read\n";
+    return 1;
+  }
+  const game::GameSettings* settings = game::LoadGameSettings(game.GetAssets());
+  std::cout << game::DumpSaveData(*store, game.GetEngine().GetLog(), settings).dump(2) << "\n";
+  return 0;
+}
+
+int DumpRemote(const AppOptions& options) {
+  GameApp game(options, GameApp::StoreAccess::ReadOnly);
+  std::cout << game::DVR::DumpJson().dump(2) << "\n";
+  return 0;
 }
 
 int RunHeadless(const AppOptions& options) {
@@ -51,6 +73,8 @@ int RunHeadless(const AppOptions& options) {
 
 int Run(const AppOptions& options) {
   if (options.checkAssets) return CheckAssets(options);
+  if (options.dumpSave) return DumpSave(options);
+  if (options.dumpRemote) return DumpRemote(options);
   return RunHeadless(options);
 }
 

@@ -7,6 +7,8 @@ namespace app {
 int Run(const AppOptions& options);
 int CheckAssets(const AppOptions& options);
 int RunHeadless(const AppOptions& options);
+int DumpSave(const AppOptions& options);
+int DumpRemote(const AppOptions& options);
 // Whether a window can be opened (a display is there).
 bool DisplayAvailable();
 

@@ -5,6 +5,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/event_wrapper.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/services/remote_config.h"
+#include "game/core/dvr.h"
 #include "game/core/event_trace.h"
 
 namespace app {
@@ -20,13 +23,12 @@ fs::path GameApp::FindAssetsDir(const AppOptions& options) {
 fs::path GameApp::FindDataDir(const AppOptions& options) {
   if (!options.dataDir.empty()) return options.dataDir;
   // The per-user data folder, never the working directory.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "Chompion";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return fs::path(home) / ".local" / "share" / "Chompion";
+  std::string dir = engine::DefaultDataDir();
+  if (!dir.empty()) return dir;
   return fs::temp_directory_path() / "Chompion";
 }
 
-GameApp::GameApp(const AppOptions& options) : options_(options) {
+GameApp::GameApp(const AppOptions& options, StoreAccess access) : options_(options) {
   engine_ = std::make_unique<engine::Engine>(
       engine::EngineDef{.fixedDeltaTime = 0.02f, .randomSeed = 0, .logToConsole = true});
   engine::Log& log = engine_->GetLog();
@@ -40,8 +42,29 @@ GameApp::GameApp(const AppOptions& options) : options_(options) {
   assets_ = &engine_->SetModule(std::make_shared<engine::Assets>(FindAssetsDir(options_), log));
   templates_ = &engine_->SetModule(std::make_shared<engine::Templates>(*engine_, *assets_));
   templates_->InstallChecker();
+  OpenStore(access);
+  FetchRemoteConfig();
   RegisterGame(*engine_, *assets_);
   if (!options_.tracePath.empty()) InstallTrace();
+}
+
+void GameApp::OpenStore(StoreAccess access) {
+  engine::PreferenceStoreDef def;
+  def.path = (dataDir_ / "prefs.db").string();
+  def.access = access == StoreAccess::ReadOnly ? engine::PreferenceAccess::ReadOnly
+                                               : engine::PreferenceAccess::ReadWrite;
+  std::shared_ptr<engine::PreferenceStore> store =
+      engine::PreferenceStore::Open(def, engine_->GetLog());
+  if (store) engine_->SetModule(std::move(store));
+}
+
+void GameApp::FetchRemoteConfig() {
+  // Read once per run, at start, before any scene asks for a value.
+  auto keys = game::DVR::KnownKeys();
+  engine::RemoteConfig config;
+  if (!options_.remoteConfig.empty())
+    config = engine::RemoteConfig::LoadFile(options_.remoteConfig, keys, engine_->GetLog());
+  game::DVR::Fetch(config);
 }
 
 GameApp::~GameApp() {

@@ -16,7 +16,9 @@ namespace app {
 
 class GameApp {
  public:
-  explicit GameApp(const AppOptions& options);
+  // Read-only opens the preference store without ever writing (the dumps).
+  enum class StoreAccess { ReadWrite, ReadOnly };
+  explicit GameApp(const AppOptions& options, StoreAccess access = StoreAccess::ReadWrite);
   ~GameApp();
 
   // Loads the build list and the first scene. False on a fatal content error.
@@ -38,6 +40,8 @@ class GameApp {
 
  private:
   void InstallTrace();
+  void OpenStore(StoreAccess access);
+  void FetchRemoteConfig();
   AppOptions options_;
   std::filesystem::path dataDir_;
   std::unique_ptr<engine::Engine> engine_;

@@ -1,5 +1,7 @@
 #include "app/game_app.h"
+#include "game/core/asset_accessor.h"
 #include "game/core/core_components.h"
+#include "game/core/save_data_manager.h"
 #include "game/flow/flow_components.h"
 
 namespace app {
@@ -8,7 +10,8 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   auto& registry = engine.Registry();
   game::RegisterCoreComponents(registry);
   game::RegisterFlowComponents(registry);
-  (void)assets;
+  game::RegisterGameSettingsTypes(registry, assets);
+  game::RegisterSaveDataComponents(registry);
 }
 
 }  // namespace app

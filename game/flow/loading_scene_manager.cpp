@@ -5,14 +5,18 @@ namespace game {
 void LoadingSceneManager::Fields(engine::FieldVisitor& v) {
   v("loadingScreen", loadingScreen);
   v("cameras", cameras);
-  v("loadOnCreate", loadOnCreate);
+  v("bugFixes", bugFixes);
 }
 
 void LoadingSceneManager::OnCreate() {
   // Its own creation step: the singleton set-up runs at the first Instance access.
   if (auto* screen = loadingScreen.Get()) screen->SetActive(false);
   if (auto* cams = cameras.Get()) cams->SetActive(true);
-  if (loadOnCreate) LoadGameScene();
+  if (BugFixes* fixes = bugFixes.Get()) {
+    fixes->onBugsFixed.AddListener(this, &LoadingSceneManager::HandleBugsFixed);
+  } else {
+    LoadGameScene();
+  }
 }
 
 void LoadingSceneManager::LoadGameScene() {

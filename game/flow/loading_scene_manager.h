@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "game/core/bug_fixes.h"
 #include "game/core/scene_singleton.h"
 
 namespace game {
@@ -16,8 +17,9 @@ class LoadingSceneManager : public Singleton<LoadingSceneManager> {
   // Authored.
   engine::Ref<engine::GameObject> loadingScreen;
   engine::Ref<engine::GameObject> cameras;
-  // Loads the game scene at creation (no migrations to wait for).
-  bool loadOnCreate = true;
+  // The save-data migrations; the game scene loads once they are done. With
+  // none authored, the game scene loads at once.
+  engine::Ref<BugFixes> bugFixes;
 
   void Fields(engine::FieldVisitor& v) override;
   void OnCreate() override;
@@ -30,6 +32,7 @@ class LoadingSceneManager : public Singleton<LoadingSceneManager> {
 
  private:
   engine::Sequence LoadSequence();
+  void HandleBugsFixed() { LoadGameScene(); }
   bool isLoading = false;
   int gameSceneLoads = 0;
 };

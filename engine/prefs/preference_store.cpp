@@ -1,0 +1,548 @@
+#include "engine/prefs/preference_store.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include <SDL.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "CHMP": marks a database as ours, so a foreign SQLite file is recognised.
+constexpr int kApplicationId = 0x43484D50;
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+
+// Finalises its statement; the store keeps one of each kind for the run.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, const char* sql) {
+    sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
+  Statement& operator=(Statement&& other) noexcept {
+    std::swap(stmt_, other.stmt_);
+    return *this;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One use of a prepared statement: binds, steps, and resets it when it goes
+// out of scope, so a statement never stays half-run (which would keep a read
+// transaction open and block checkpoints).
+class StatementUse {
+ public:
+  explicit StatementUse(const Statement& statement) : stmt_(statement.get()) {}
+  ~StatementUse() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+  int BindText(int index, std::string_view text) {
+    // A null pointer would bind SQL NULL; an empty view still means "".
+    const char* data = text.data() ? text.data() : "";
+    return sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+  int BindInt(int index, std::int64_t value) { return sqlite3_bind_int64(stmt_, index, value); }
+  int Step() { return sqlite3_step(stmt_); }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  const int bytes = sqlite3_column_bytes(stmt, column);
+  return text ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
+}
+
+// Runs one statement that returns a single value (a pragma) and gives its text.
+std::optional<std::string> QueryText(sqlite3* db, const char* sql, int* rcOut) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  std::optional<std::string> out;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      out = ColumnText(stmt, 0);
+      rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (rcOut) *rcOut = rc;
+  return out;
+}
+
+// The number in a pragma's answer; 0 when there is none.
+long long ParseNumber(const std::optional<std::string>& text) {
+  long long value = 0;
+  if (text) std::from_chars(text->data(), text->data() + text->size(), value);
+  return value;
+}
+
+int Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+bool IsDamageCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string DescribeError(sqlite3* db, int rc) {
+  const char* message = db ? sqlite3_errmsg(db) : nullptr;
+  if (message && *message && std::string_view(message) != "not an error") return message;
+  return sqlite3_errstr(rc);
+}
+
+std::string TimeStamp(const LocalDateTime& t) {
+  return fmt::format("{:04}{:02}{:02}-{:02}{:02}{:02}", t.year, t.month, t.day, t.hour, t.minute,
+                     t.second);
+}
+
+std::string_view KindName(PreferenceKind kind) {
+  switch (kind) {
+    case PreferenceKind::Int:
+      return "an integer";
+    case PreferenceKind::String:
+      return "a string";
+    case PreferenceKind::Unknown:
+      return "a value of another kind";
+    case PreferenceKind::None:
+      break;
+  }
+  return "nothing";
+}
+
+PreferenceKind KindOfColumn(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: {
+      const std::int64_t v = sqlite3_column_int64(stmt, column);
+      return (v >= INT_MIN && v <= INT_MAX) ? PreferenceKind::Int : PreferenceKind::Unknown;
+    }
+    case SQLITE_TEXT:
+      return PreferenceKind::String;
+    default:
+      return PreferenceKind::Unknown;
+  }
+}
+
+enum class OpenOutcome { Ok, Damaged, Unavailable };
+
+struct OpenResult {
+  OpenOutcome outcome = OpenOutcome::Ok;
+  std::string reason;
+};
+
+}  // namespace
+
+struct PreferenceStore::Impl {
+  Impl(Log& l) : log(l) {}
+  ~Impl() { Close(); }
+
+  Log& log;
+  std::string path;
+  std::string movedAside;
+  bool readOnly = false;
+  bool inMemory = false;
+  sqlite3* db = nullptr;
+  Statement get, upsert, remove, keys;
+  // Keys whose wrong-kind value was already reported; cleared when written,
+  // so the log carries one error per bad key rather than one per frame.
+  mutable std::set<std::string, std::less<>> reportedKeys;
+
+  void Close() {
+    get = Statement();
+    upsert = Statement();
+    remove = Statement();
+    keys = Statement();
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+  }
+
+  OpenResult OpenFile(const PreferenceStoreDef& def);
+  OpenResult CheckAndPrepare(const PreferenceStoreDef& def);
+  bool OpenMemory();
+  bool PrepareStatements();
+  std::optional<std::string> MoveAside(const std::string& file, const LocalDateTime& now);
+
+  void ReportKind(std::string_view key, PreferenceKind found, PreferenceKind wanted,
+                  std::string_view defaultText) const;
+  void ReportFailure(std::string_view what, std::string_view key, int rc) const;
+  bool RefuseWrite(std::string_view key) const;
+};
+
+OpenResult PreferenceStore::Impl::OpenFile(const PreferenceStoreDef& def) {
+  Close();
+  std::error_code ec;
+  const bool existed = fs::exists(def.path, ec);
+  if (readOnly && !existed) return {OpenOutcome::Unavailable, "the file does not exist"};
+
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(def.path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    OpenResult result{IsDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Unavailable,
+                      DescribeError(db, rc)};
+    Close();
+    return result;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  OpenResult result = CheckAndPrepare(def);
+  if (result.outcome != OpenOutcome::Ok) Close();
+  return result;
+}
+
+OpenResult PreferenceStore::Impl::CheckAndPrepare(const PreferenceStoreDef& def) {
+  // The first read of the file: random bytes fail here as "not a database".
+  int rc = SQLITE_OK;
+  auto appId = QueryText(db, "PRAGMA application_id", &rc);
+  if (rc != SQLITE_OK) {
+    return {IsDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Unavailable,
+            DescribeError(db, rc)};
+  }
+  // Catches truncation and overwritten pages; cheap for a store this size.
+  auto check = QueryText(db, "PRAGMA quick_check", &rc);
+  if (rc != SQLITE_OK) {
+    return {IsDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Unavailable,
+            DescribeError(db, rc)};
+  }
+  if (check.value_or("") != "ok") {
+    return {OpenOutcome::Damaged, "integrity check failed: " + check.value_or("no answer")};
+  }
+  auto tableCount =
+      QueryText(db, "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%'", &rc);
+  if (rc != SQLITE_OK) {
+    return {IsDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Unavailable,
+            DescribeError(db, rc)};
+  }
+  const bool empty = tableCount.value_or("0") == "0";
+  const bool ours = appId.value_or("0") == std::to_string(kApplicationId);
+
+  if (empty && appId.value_or("0") == "0") {
+    if (readOnly) return {OpenOutcome::Unavailable, "the file holds no store yet"};
+    // A new file (or an empty database): lay out our schema in one transaction.
+    const std::string setup = fmt::format(
+        "BEGIN IMMEDIATE; PRAGMA application_id = {}; PRAGMA user_version = {}; {}; COMMIT;",
+        kApplicationId, kSchemaVersion, kCreateSchema);
+    rc = Exec(db, setup.c_str());
+    if (rc != SQLITE_OK) {
+      std::string reason = "cannot create the store: " + DescribeError(db, rc);
+      Exec(db, "ROLLBACK");
+      return {IsDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Unavailable, reason};
+    }
+  } else if (!ours) {
+    return {OpenOutcome::Damaged, "another program's database (foreign schema)"};
+  } else {
+    auto version = QueryText(db, "PRAGMA user_version", &rc);
+    if (rc != SQLITE_OK) return {OpenOutcome::Damaged, DescribeError(db, rc)};
+    if (ParseNumber(version) > kSchemaVersion) {
+      // Written by a newer game: not damaged, just not ours to change.
+      return {OpenOutcome::Unavailable,
+              fmt::format("written by a newer version (schema {})", version.value_or("?"))};
+    }
+  }
+
+  if (!readOnly) {
+    auto mode = QueryText(db, "PRAGMA journal_mode = WAL", &rc);
+    if (rc != SQLITE_OK) return {OpenOutcome::Unavailable, DescribeError(db, rc)};
+    if (mode.value_or("") != "wal") {
+      log.Warningf("prefs: {}: the WAL journal is not available here (journal mode {})", def.path,
+                   mode.value_or("?"));
+    }
+    Exec(db, "PRAGMA synchronous = FULL");
+    if (def.maxBytes > 0) {
+      const long long pageSize =
+          std::max(512LL, ParseNumber(QueryText(db, "PRAGMA page_size", nullptr)));
+      const std::string sql =
+          fmt::format("PRAGMA max_page_count = {}", std::max(1LL, def.maxBytes / pageSize));
+      QueryText(db, sql.c_str(), nullptr);
+    }
+  }
+  if (!PrepareStatements()) {
+    return {OpenOutcome::Damaged,
+            "another program's database (foreign schema): " + std::string(sqlite3_errmsg(db))};
+  }
+  return {};
+}
+
+bool PreferenceStore::Impl::PrepareStatements() {
+  get = Statement(db, "SELECT value FROM prefs WHERE key = ?1");
+  upsert = Statement(db,
+                     "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                     "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+  remove = Statement(db, "DELETE FROM prefs WHERE key = ?1");
+  keys = Statement(db, "SELECT key FROM prefs ORDER BY key");
+  return get && upsert && remove && keys;
+}
+
+bool PreferenceStore::Impl::OpenMemory() {
+  Close();
+  inMemory = true;
+  int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) rc = Exec(db, kCreateSchema);
+  return rc == SQLITE_OK && PrepareStatements();
+}
+
+std::optional<std::string> PreferenceStore::Impl::MoveAside(const std::string& file,
+                                                            const LocalDateTime& now) {
+  const std::string base = file + ".damaged-" + TimeStamp(now);
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) {
+    target = fmt::format("{}-{}", base, n);
+  }
+  fs::rename(file, target, ec);
+  if (ec) return std::nullopt;
+  // The journal files belong to the damaged file; they must not be replayed
+  // into the fresh store, and they go with it for anyone who looks later.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    if (fs::exists(file + suffix, ec)) fs::rename(file + suffix, target + suffix, ec);
+  }
+  return target;
+}
+
+void PreferenceStore::Impl::ReportKind(std::string_view key, PreferenceKind found,
+                                       PreferenceKind wanted, std::string_view defaultText) const {
+  if (reportedKeys.contains(key)) return;
+  reportedKeys.emplace(key);
+  log.Errorf("prefs: \"{}\" holds {}, not {}; reading the default {}{}", key, KindName(found),
+             KindName(wanted), defaultText, path.empty() ? "" : " (" + path + ")");
+}
+
+void PreferenceStore::Impl::ReportFailure(std::string_view what, std::string_view key,
+                                          int rc) const {
+  log.Errorf("prefs: cannot {} \"{}\": {}{}", what, key, DescribeError(db, rc),
+             path.empty() ? "" : " (" + path + ")");
+}
+
+bool PreferenceStore::Impl::RefuseWrite(std::string_view key) const {
+  if (!readOnly) return false;
+  log.Errorf("prefs: the store is open read-only; not writing \"{}\"", key);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+PreferenceStore::PreferenceStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PreferenceStore::~PreferenceStore() = default;
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, Log& log) {
+  PreferenceStoreDef def;
+  def.path = path;
+  return Open(def, log);
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenInMemory(Log& log) {
+  return Open(PreferenceStoreDef{}, log);
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const PreferenceStoreDef& defIn, Log& log) {
+  auto impl = std::make_unique<Impl>(log);
+  PreferenceStoreDef def = defIn;
+  impl->readOnly = def.access == PreferenceAccess::ReadOnly;
+  auto inMemory = [&](std::unique_ptr<Impl> i) {
+    i->path.clear();
+    if (!i->OpenMemory()) log.Error("prefs: cannot even start an in-memory store");
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(i)));
+  };
+  if (def.path.empty()) return inMemory(std::move(impl));
+
+  // SQLite reads ":memory:" as "no file"; the caller meant a file of that name.
+  if (def.path == ":memory:") def.path = "./:memory:";
+  impl->path = def.path;
+
+  std::error_code ec;
+  const fs::path parent = fs::path(def.path).parent_path();
+  if (!impl->readOnly && !parent.empty()) {
+    fs::create_directories(parent, ec);
+    if (ec) {
+      log.Errorf("prefs: cannot create the folder {}: {}; progress is kept only until quit",
+                 parent.string(), ec.message());
+      return inMemory(std::move(impl));
+    }
+  }
+
+  OpenResult result = impl->OpenFile(def);
+  if (result.outcome == OpenOutcome::Damaged && impl->readOnly) {
+    log.Errorf("prefs: the store {} is damaged ({}); reading it as empty and leaving it as it is",
+               def.path, result.reason);
+    return inMemory(std::move(impl));
+  }
+  if (result.outcome == OpenOutcome::Damaged) {
+    const LocalDateTime now = def.now ? def.now() : SystemLocalNow();
+    auto aside = impl->MoveAside(def.path, now);
+    if (!aside) {
+      log.Errorf(
+          "prefs: the store {} is damaged ({}) and cannot be moved aside; "
+          "progress is kept only until quit",
+          def.path, result.reason);
+      return inMemory(std::move(impl));
+    }
+    log.Errorf("prefs: the store {} is damaged ({}); moved it to {} and started a fresh store",
+               def.path, result.reason, *aside);
+    impl->movedAside = *aside;
+    result = impl->OpenFile(def);
+  }
+  if (result.outcome != OpenOutcome::Ok) {
+    if (impl->readOnly) {
+      log.Infof("prefs: {}: {}; reading it as empty", def.path, result.reason);
+    } else {
+      log.Errorf("prefs: cannot open the store {} ({}); progress is kept only until quit", def.path,
+                 result.reason);
+    }
+    return inMemory(std::move(impl));
+  }
+  return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+}
+
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
+  StatementUse use(impl_->get);
+  use.BindText(1, key);
+  const int rc = use.Step();
+  if (rc == SQLITE_DONE) return defaultValue;
+  if (rc != SQLITE_ROW) {
+    impl_->ReportFailure("read", key, rc);
+    return defaultValue;
+  }
+  const PreferenceKind kind = KindOfColumn(use.get(), 0);
+  if (kind != PreferenceKind::Int) {
+    impl_->ReportKind(key, kind, PreferenceKind::Int, std::to_string(defaultValue));
+    return defaultValue;
+  }
+  return static_cast<int>(sqlite3_column_int64(use.get(), 0));
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  StatementUse use(impl_->get);
+  use.BindText(1, key);
+  const int rc = use.Step();
+  if (rc == SQLITE_DONE) return std::string(defaultValue);
+  if (rc != SQLITE_ROW) {
+    impl_->ReportFailure("read", key, rc);
+    return std::string(defaultValue);
+  }
+  const PreferenceKind kind = KindOfColumn(use.get(), 0);
+  if (kind != PreferenceKind::String) {
+    impl_->ReportKind(key, kind, PreferenceKind::String, fmt::format("\"{}\"", defaultValue));
+    return std::string(defaultValue);
+  }
+  return ColumnText(use.get(), 0);
+}
+
+bool PreferenceStore::SetInt(std::string_view key, int value) {
+  if (impl_->RefuseWrite(key)) return false;
+  StatementUse use(impl_->upsert);
+  use.BindText(1, key);
+  use.BindInt(2, value);
+  const int rc = use.Step();
+  if (rc != SQLITE_DONE) {
+    impl_->ReportFailure("write", key, rc);
+    return false;
+  }
+  if (auto it = impl_->reportedKeys.find(key); it != impl_->reportedKeys.end())
+    impl_->reportedKeys.erase(it);
+  return true;
+}
+
+bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  if (impl_->RefuseWrite(key)) return false;
+  StatementUse use(impl_->upsert);
+  use.BindText(1, key);
+  use.BindText(2, value);
+  const int rc = use.Step();
+  if (rc != SQLITE_DONE) {
+    impl_->ReportFailure("write", key, rc);
+    return false;
+  }
+  if (auto it = impl_->reportedKeys.find(key); it != impl_->reportedKeys.end())
+    impl_->reportedKeys.erase(it);
+  return true;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+  return KindOf(key) != PreferenceKind::None;
+}
+
+PreferenceKind PreferenceStore::KindOf(std::string_view key) const {
+  StatementUse use(impl_->get);
+  use.BindText(1, key);
+  const int rc = use.Step();
+  if (rc == SQLITE_DONE) return PreferenceKind::None;
+  if (rc != SQLITE_ROW) {
+    impl_->ReportFailure("read", key, rc);
+    return PreferenceKind::None;
+  }
+  return KindOfColumn(use.get(), 0);
+}
+
+bool PreferenceStore::DeleteKey(std::string_view key) {
+  if (impl_->RefuseWrite(key)) return false;
+  StatementUse use(impl_->remove);
+  use.BindText(1, key);
+  const int rc = use.Step();
+  if (rc != SQLITE_DONE) {
+    impl_->ReportFailure("delete", key, rc);
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> PreferenceStore::Keys() const {
+  std::vector<std::string> out;
+  StatementUse use(impl_->keys);
+  int rc;
+  while ((rc = use.Step()) == SQLITE_ROW) out.push_back(ColumnText(use.get(), 0));
+  if (rc != SQLITE_DONE) impl_->ReportFailure("list", "keys", rc);
+  return out;
+}
+
+const std::string& PreferenceStore::Path() const {
+  return impl_->path;
+}
+bool PreferenceStore::IsInMemory() const {
+  return impl_->inMemory;
+}
+const std::string& PreferenceStore::MovedAsidePath() const {
+  return impl_->movedAside;
+}
+
+std::string DefaultDataDir(Log* log) {
+  char* raw = SDL_GetPrefPath("Chompion", "Chompion");
+  if (!raw) {
+    if (log) log->Errorf("prefs: the platform gives no data folder: {}", SDL_GetError());
+    return {};
+  }
+  std::string dir(raw);
+  SDL_free(raw);
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  return dir;
+}
+
+}  // namespace engine
