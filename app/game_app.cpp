@@ -4,7 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/animation/animation_system.h"
+#include "engine/audio/audio.h"
+#include "engine/camera/camera_system.h"
 #include "engine/core/event_wrapper.h"
+#include "engine/haptics/haptics.h"
+#include "engine/input/input.h"
+#include "engine/particles/particles.h"
+#include "engine/spline/spline_component.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/services/remote_config.h"
 #include "game/core/dvr.h"
@@ -28,7 +35,9 @@ fs::path GameApp::FindDataDir(const AppOptions& options) {
   return fs::temp_directory_path() / "Chompion";
 }
 
-GameApp::GameApp(const AppOptions& options, StoreAccess access) : options_(options) {
+GameApp::GameApp(const AppOptions& options, StoreAccess access,
+                 std::unique_ptr<engine::AudioDevice> audio)
+    : options_(options) {
   engine_ = std::make_unique<engine::Engine>(
       engine::EngineDef{.fixedDeltaTime = 0.02f, .randomSeed = 0, .logToConsole = true});
   engine::Log& log = engine_->GetLog();
@@ -44,8 +53,26 @@ GameApp::GameApp(const AppOptions& options, StoreAccess access) : options_(optio
   templates_->InstallChecker();
   OpenStore(access);
   FetchRemoteConfig();
+  InstallModules(std::move(audio));
   RegisterGame(*engine_, *assets_);
   if (!options_.tracePath.empty()) InstallTrace();
+}
+
+void GameApp::InstallModules(std::unique_ptr<engine::AudioDevice> audio) {
+  engine::Engine& e = *engine_;
+  engine::InstallInput(e);
+  engine::InstallAnimation(e);
+  engine::InstallCameras(e);
+  engine::InstallParticles(e);
+  engine::InstallAudio(e, std::move(audio));
+  engine::InstallHaptics(e);
+  auto& registry = e.Registry();
+  engine::RegisterSplineComponents(registry);
+  engine::RegisterAnimationComponents(registry);
+  engine::RegisterCameraComponents(registry);
+  engine::RegisterParticleComponents(registry);
+  engine::RegisterAudioComponents(registry);
+  engine::RegisterAudioAssets(*assets_);
 }
 
 void GameApp::OpenStore(StoreAccess access) {

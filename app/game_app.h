@@ -10,6 +10,7 @@
 #include "app/app_options.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
+#include "engine/audio/audio_device.h"
 #include "engine/core/engine.h"
 
 namespace app {
@@ -18,7 +19,9 @@ class GameApp {
  public:
   // Read-only opens the preference store without ever writing (the dumps).
   enum class StoreAccess { ReadWrite, ReadOnly };
-  explicit GameApp(const AppOptions& options, StoreAccess access = StoreAccess::ReadWrite);
+  // `audio` is the sound device of a window; headless runs record instead.
+  explicit GameApp(const AppOptions& options, StoreAccess access = StoreAccess::ReadWrite,
+                   std::unique_ptr<engine::AudioDevice> audio = nullptr);
   ~GameApp();
 
   // Loads the build list and the first scene. False on a fatal content error.
@@ -41,6 +44,7 @@ class GameApp {
  private:
   void InstallTrace();
   void OpenStore(StoreAccess access);
+  void InstallModules(std::unique_ptr<engine::AudioDevice> audio);
   void FetchRemoteConfig();
   AppOptions options_;
   std::filesystem::path dataDir_;

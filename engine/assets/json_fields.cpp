@@ -263,6 +263,9 @@ void JsonFieldReader::VisitAsset(std::string_view name, AssetRefBase& asset, Fie
         std::string why = inner.empty() ? "cannot be loaded" : inner.front().ToString();
         return fmt::format("dangling {} reference \"{}\" ({})", asset.KindName(), asset.Path(), why);
       }
+      // The referenced record loaded with problems of its own: they name their
+      // own file, and must not vanish into the cache.
+      if (ctx_.errors) ctx_.errors->insert(ctx_.errors->end(), inner.begin(), inner.end());
     }
     return {};
   });
