@@ -1,12 +1,17 @@
 #include "app/commands.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <iostream>
 
 #include <fmt/format.h>
 
+#include "app/bot.h"
 #include "app/game_app.h"
+#include "app/run_summary.h"
+#include "game/flow/loading_scene_manager.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/dvr.h"
@@ -51,24 +56,77 @@ int DumpRemote(const AppOptions& options) {
   return 0;
 }
 
+namespace {
+constexpr float kHeadlessFrame = 1.0f / 60.0f;  // the fixed frame rate of headless runs
+constexpr int kMaxFramesPerLevel = 60 * 60 * 5;  // a level that runs 5 minutes is stuck
+constexpr int kArenaEndFrames = 60 * 2;          // until the boss fight: end 2 s into the arena
+
+long long StoredCoins(GameApp& game) {
+  auto* store = game.GetEngine().GetModule<engine::PreferenceStore>();
+  return store ? store->GetInt("NumberOfPlayerCoins", 0) : 0;
+}
+int StoredLevel(GameApp& game) {
+  auto* store = game.GetEngine().GetModule<engine::PreferenceStore>();
+  return store ? std::max(1, store->GetInt("CurrentLevel", 1)) : 1;
+}
+}  // namespace
+
 int RunHeadless(const AppOptions& options) {
   GameApp game(options);
   if (!game.Boot()) return 2;
-  constexpr float kFrame = 1.0f / 60.0f;  // the fixed frame rate of headless runs
+  bool playing = options.bot || options.frames < 0;
+  RunSummary summary;
+  LevelTally tally;
+  game.AddEventObserver([&](const std::string& event, const std::string&) {
+    if (event == "onLevelGenerationStarted") tally.EndLevel(summary);
+    tally.OnEvent(event);
+  });
+  std::unique_ptr<Bot> bot;
+  if (playing)
+    bot = std::make_unique<Bot>(game.GetEngine(), BotDef{options.seed, options.botSkill, options.botRv});
+  long long coinsAtStart = StoredCoins(game);
   auto start = std::chrono::steady_clock::now();
-  int frames = options.frames >= 0 ? options.frames : 600;
-  for (int i = 0; i < frames && !game.GetEngine().QuitRequested(); ++i) game.Step(kFrame);
-  game.Quit();
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto& time = game.GetEngine().GetTime();
-  if (options.bot || options.frames < 0) {
-    std::cout << fmt::format(
-        "{{\"levels\": {}, \"won\": 0, \"lost\": 0, \"reached_bridge\": 0, \"reached_boss\": 0, "
-        "\"coins_banked\": 0, \"level_number\": 1, \"frames\": {}, \"sim_seconds\": {:.3f}, "
-        "\"wall_seconds\": {:.3f}}}\n",
-        0, time.frameCount, time.time, wall);
+  int levelStartFrame = 0;
+  int arenaFrame = -1;
+  int lastLevelsStarted = 0;
+  auto& engine = game.GetEngine();
+  for (int frame = 0;; ++frame) {
+    if (options.frames >= 0 && frame >= options.frames) break;
+    if (engine.QuitRequested()) break;
+    if (playing && options.frames < 0 && summary.levels >= options.levels) break;
+    if (bot) bot->Update();
+    game.Step(kHeadlessFrame);
+    if (!playing) continue;
+    if (tally.LevelsStarted() != lastLevelsStarted) {
+      lastLevelsStarted = tally.LevelsStarted();
+      levelStartFrame = frame;
+      arenaFrame = -1;
+    }
+    // A level that reaches the arena before the fight exists, or one that is
+    // stuck, ends by reloading the game scene.
+    bool fightExists = engine.Registry().Has("BossFightState");
+    if (tally.ReachedBoss() && !fightExists && arenaFrame < 0) arenaFrame = frame;
+    bool arenaDone = arenaFrame >= 0 && frame - arenaFrame >= kArenaEndFrames;
+    bool stuck = tally.InLevel() && frame - levelStartFrame >= kMaxFramesPerLevel;
+    if (arenaDone || stuck) {
+      if (auto* loader = game::LoadingSceneManager::Instance(); loader && !loader->IsLoading()) {
+        if (stuck) engine.GetLog().Warning("app: the level ran too long; reloading it");
+        tally.EndLevel(summary);
+        loader->LoadGameScene();
+        arenaFrame = -1;
+        levelStartFrame = frame;
+      }
+    }
   }
-  return game.GetEngine().GetLog().ErrorCount() > 0 && options.frames >= 0 ? 1 : 0;
+  if (summary.levels < options.levels || !playing) tally.EndLevel(summary);
+  game.Quit();
+  summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  summary.frames = engine.GetTime().frameCount;
+  summary.simSeconds = engine.GetTime().time;
+  summary.coinsBanked = StoredCoins(game) - coinsAtStart;
+  summary.levelNumber = StoredLevel(game);
+  if (playing) std::cout << summary.ToJson() << std::endl;
+  return engine.GetLog().ErrorCount() > 0 ? 1 : 0;
 }
 
 int Run(const AppOptions& options) {

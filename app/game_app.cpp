@@ -12,6 +12,8 @@
 #include "engine/input/input.h"
 #include "engine/particles/particles.h"
 #include "engine/spline/spline_component.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_event_system.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/services/remote_config.h"
 #include "game/core/dvr.h"
@@ -55,18 +57,30 @@ GameApp::GameApp(const AppOptions& options, StoreAccess access,
   FetchRemoteConfig();
   InstallModules(std::move(audio));
   RegisterGame(*engine_, *assets_);
-  if (!options_.tracePath.empty()) InstallTrace();
+  InstallTrace();
 }
 
 void GameApp::InstallModules(std::unique_ptr<engine::AudioDevice> audio) {
   engine::Engine& e = *engine_;
-  engine::InstallInput(e);
+  engine::Input& input = engine::InstallInput(e);
+  // Widgets get the same finger the game reads: after the input module has
+  // taken this frame's events, its pointer goes to the widget tree.
+  engine::UiEventSystem& ui =
+      engine::UiEventSystem::Install(e, {.screenSize = input.ScreenSize()});
+  e.AddSystem(engine::FrameStage::Input, [&input, &ui] {
+    ui.SetScreenSize(input.ScreenSize());
+    if (input.GetPointerDown()) ui.HandlePointer(engine::PointerAction::Down, input.PointerPosition());
+    if (input.GetPointer() && !input.GetPointerDown())
+      ui.HandlePointer(engine::PointerAction::Move, input.PointerPosition());
+    if (input.GetPointerUp()) ui.HandlePointer(engine::PointerAction::Up, input.PointerPosition());
+  });
   engine::InstallAnimation(e);
   engine::InstallCameras(e);
   engine::InstallParticles(e);
   engine::InstallAudio(e, std::move(audio));
   engine::InstallHaptics(e);
   auto& registry = e.Registry();
+  engine::RegisterUiComponents(registry);
   engine::RegisterSplineComponents(registry);
   engine::RegisterAnimationComponents(registry);
   engine::RegisterCameraComponents(registry);
@@ -100,17 +114,22 @@ GameApp::~GameApp() {
 }
 
 void GameApp::InstallTrace() {
-  trace_.open(options_.tracePath, std::ios::out | std::ios::trunc);
-  if (!trace_) {
-    engine_->GetLog().Errorf("app: cannot write the trace file {}", options_.tracePath);
-    return;
-  }
   engine::Engine* e = engine_.get();
+  if (!options_.tracePath.empty()) {
+    trace_.open(options_.tracePath, std::ios::out | std::ios::trunc);
+    if (!trace_) engine_->GetLog().Errorf("app: cannot write the trace file {}", options_.tracePath);
+  }
+  if (trace_) {
+    AddEventObserver([this, e](const std::string& event, const std::string& arg) {
+      trace_ << fmt::format("{{\"frame\": {}, \"time\": {:.4f}, \"event\": {}, \"arg\": {}}}\n",
+                            e->GetTime().frameCount, e->GetTime().time,
+                            engine::trace::Quote(event), arg);
+    });
+  }
+  // One sink for the hubs; it fans out to whoever observes the run.
   engine_->SetModule(std::make_shared<game::EventTrace>(
-      [this, e](const std::string& event, const std::string& arg) {
-        trace_ << fmt::format("{{\"frame\": {}, \"time\": {:.4f}, \"event\": {}, \"arg\": {}}}\n",
-                              e->GetTime().frameCount, e->GetTime().time,
-                              engine::trace::Quote(event), arg);
+      [this](const std::string& event, const std::string& arg) {
+        for (const auto& observer : observers_) observer(event, arg);
       }));
 }
 

@@ -35,6 +35,11 @@ class GameApp {
   const AppOptions& Options() const { return options_; }
   const std::filesystem::path& DataDir() const { return dataDir_; }
 
+  // Sees every raise of a game event hub's event (name, argument as JSON),
+  // in every scene of the run; the trace file and the run summary use it.
+  using EventObserver = std::function<void(const std::string& event, const std::string& argJson)>;
+  void AddEventObserver(EventObserver observer) { observers_.push_back(std::move(observer)); }
+
   // The folder of authored content: --assets, $CHOMPION_ASSETS, else the
   // repository's assets/ folder.
   static std::filesystem::path FindAssetsDir(const AppOptions& options);
@@ -52,6 +57,7 @@ class GameApp {
   engine::Assets* assets_ = nullptr;
   engine::Templates* templates_ = nullptr;
   std::ofstream trace_;
+  std::vector<EventObserver> observers_;
   bool quit_ = false;
 };
 

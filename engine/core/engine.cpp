@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace engine {
 
@@ -288,16 +289,26 @@ void Engine::RunDestruction() {
     destroyedComponents_.clear();
     for (Component* c : components) {
       FinishDestroy(*c);
+      c->created_ = false;  // its OnDestroy has run; its object's destruction must not repeat it
       GameObject& owner = c->Owner();
-      if (!owner.IsDestroyed())
-        std::erase_if(owner.components_, [c](const auto& p) { return p.get() == c; });
+      std::erase_if(owner.components_, [c](const auto& p) { return p.get() == c; });
     }
     auto objects = std::move(destroyedObjects_);
     destroyedObjects_.clear();
-    for (GameObject* o : objects) {
-      FinishDestroy(*o);
-      if (o->parent_ && !o->parent_->IsDestroyed()) std::erase(o->parent_->children_, o);
-      // Collect the subtree, then free it from its scene.
+    // An object whose ancestor goes in this batch goes with that ancestor.
+    std::unordered_set<GameObject*> batch(objects.begin(), objects.end());
+    auto hasDoomedAncestor = [&batch](GameObject* o) {
+      for (GameObject* p = o->parent_; p; p = p->parent_)
+        if (batch.count(p)) return true;
+      return false;
+    };
+    std::vector<GameObject*> roots;
+    for (GameObject* o : objects)
+      if (!hasDoomedAncestor(o)) roots.push_back(o);
+    for (GameObject* o : roots) FinishDestroy(*o);
+    for (GameObject* o : roots) {
+      // The parent is still in memory (it is not in this batch): unlink first.
+      if (o->parent_) std::erase(o->parent_->children_, o);
       std::vector<GameObject*> tree;
       auto collect = [&tree](auto& self, GameObject& g) -> void {
         tree.push_back(&g);

@@ -217,3 +217,49 @@ TEST(Transform, LookRotationPointsForwardAlongTheDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Destroy, ChildThenParentInOneFrameIsSafe) {
+  struct Case {
+    bool childFirst;
+    bool tearDownBeforeStep;
+  };
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+    auto e = std::make_unique<engine::Engine>(engine::EngineDef{.logToConsole = false});
+    auto& parent = e->CreateGameObject("P");
+    auto& child = e->CreateGameObject("C", &parent);
+    auto& grandchild = e->CreateGameObject("G", &child);
+    grandchild.AddComponent<Counter>();
+    if (c.childFirst) {
+      e->Destroy(child);
+      e->Destroy(parent);
+    } else {
+      e->Destroy(parent);
+      e->Destroy(child);
+    }
+    if (c.tearDownBeforeStep) {
+      e.reset();  // pending destruction at teardown
+      continue;
+    }
+    e->Step(0.02f);
+    EXPECT_TRUE(e->Scenes().ActiveScene()->Objects().empty());
+  }
+}
+
+TEST(Destroy, ComponentAndItsObjectInOneFrameRunOnDestroyOnce) {
+  struct Hooks : engine::Component {
+    void OnDestroy() override { ++*count; }
+    int* count = nullptr;
+  };
+  engine::Engine e({.logToConsole = false});
+  int count = 0;
+  auto& obj = e.CreateGameObject("A");
+  obj.AddComponent<Hooks>().count = &count;
+  e.Destroy(*obj.GetComponent<Hooks>());
+  e.Destroy(obj);
+  e.Step(0.02f);
+  EXPECT_EQ(count, 1);
+}
+
+}  // namespace
