@@ -11,6 +11,7 @@
 #include "app/bot.h"
 #include "app/game_app.h"
 #include "app/run_summary.h"
+#include "app/window_front_end.h"
 #include "game/flow/loading_scene_manager.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/asset_accessor.h"
@@ -71,6 +72,12 @@ int StoredLevel(GameApp& game) {
 }
 }  // namespace
 
+int DumpLevel(const AppOptions& options) {
+  std::cerr << "app: --dump-level is not available in this build\n";
+  (void)options;
+  return 2;
+}
+
 int RunHeadless(const AppOptions& options) {
   GameApp game(options);
   if (!game.Boot()) return 2;
@@ -108,6 +115,10 @@ int RunHeadless(const AppOptions& options) {
     if (tally.ReachedBoss() && !fightExists && arenaFrame < 0) arenaFrame = frame;
     bool arenaDone = arenaFrame >= 0 && frame - arenaFrame >= kArenaEndFrames;
     bool stuck = tally.InLevel() && frame - levelStartFrame >= kMaxFramesPerLevel;
+    if (!tally.InLevel() && frame - levelStartFrame >= kMaxFramesPerLevel) {
+      engine.GetLog().Error("app: no level started; the game scene did not come up");
+      break;
+    }
     if (arenaDone || stuck) {
       if (auto* loader = game::LoadingSceneManager::Instance(); loader && !loader->IsLoading()) {
         if (stuck) engine.GetLog().Warning("app: the level ran too long; reloading it");
@@ -133,6 +144,17 @@ int Run(const AppOptions& options) {
   if (options.checkAssets) return CheckAssets(options);
   if (options.dumpSave) return DumpSave(options);
   if (options.dumpRemote) return DumpRemote(options);
+  if (options.dumpLevel) return DumpLevel(options);
+  bool windowed = !options.headless && (DisplayAvailable() || !options.screenshotPath.empty());
+  if (windowed) {
+    int code = RunWindowed(options);
+    if (code >= 0) return code;
+    if (!options.screenshotPath.empty()) {
+      std::cerr << "app: --screenshot needs a window, and none could be opened\n";
+      return 2;
+    }
+    std::cerr << "app: no window could be opened; playing headless\n";
+  }
   return RunHeadless(options);
 }
 

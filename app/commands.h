@@ -9,6 +9,7 @@ int CheckAssets(const AppOptions& options);
 int RunHeadless(const AppOptions& options);
 int DumpSave(const AppOptions& options);
 int DumpRemote(const AppOptions& options);
+int DumpLevel(const AppOptions& options);
 // Whether a window can be opened (a display is there).
 bool DisplayAvailable();
 

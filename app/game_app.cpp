@@ -11,6 +11,8 @@
 #include "engine/haptics/haptics.h"
 #include "engine/input/input.h"
 #include "engine/particles/particles.h"
+#include "engine/render/material_asset.h"
+#include "engine/render/render_components.h"
 #include "engine/spline/spline_component.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_event_system.h"
@@ -81,6 +83,8 @@ void GameApp::InstallModules(std::unique_ptr<engine::AudioDevice> audio) {
   engine::InstallHaptics(e);
   auto& registry = e.Registry();
   engine::RegisterUiComponents(registry);
+  engine::RegisterRenderComponents(registry);
+  engine::RegisterRenderAssets(*assets_);
   engine::RegisterSplineComponents(registry);
   engine::RegisterAnimationComponents(registry);
   engine::RegisterCameraComponents(registry);

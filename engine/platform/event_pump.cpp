@@ -13,17 +13,27 @@ namespace {
 Key KeyFor(SDL_Keycode code) {
   switch (code) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return Key::Back;
+    case SDLK_AC_BACK:
+      return Key::Back;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    default: break;
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    default:
+      break;
   }
   if (code >= SDLK_F1 && code <= SDLK_F12)
     return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
@@ -114,7 +124,7 @@ std::optional<PlatformEvent> EventTranslator::Translate(const SDL_Event& event) 
       bool down = event.type == SDL_FINGERDOWN;
       int pointer = PointerForFinger(f.fingerId, down);
       if (pointer < 0) return std::nullopt;  // motion or lift of a finger we never saw land
-      PlatformEventType type = down ? PlatformEventType::PointerDown
+      PlatformEventType type = down                         ? PlatformEventType::PointerDown
                                : event.type == SDL_FINGERUP ? PlatformEventType::PointerUp
                                                             : PlatformEventType::PointerMove;
       PlatformEvent e = Make(type);
@@ -145,9 +155,11 @@ std::optional<PlatformEvent> EventTranslator::Translate(const SDL_Event& event) 
       if (ForOtherWindow(w.windowID)) return std::nullopt;
       switch (w.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED: return FocusChange(false);
+        case SDL_WINDOWEVENT_MINIMIZED:
+          return FocusChange(false);
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: return FocusChange(true);
+        case SDL_WINDOWEVENT_RESTORED:
+          return FocusChange(true);
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           // data1/data2 are screen points; scale them like the pointer.
           glm::vec2 scale = drawableSize_ / windowSize_;
@@ -157,16 +169,22 @@ std::optional<PlatformEvent> EventTranslator::Translate(const SDL_Event& event) 
           drawableSize_ = glm::max(glm::vec2(e.size), glm::vec2(1.0f));
           return e;
         }
-        case SDL_WINDOWEVENT_CLOSE: return Make(PlatformEventType::Quit);
-        default: return std::nullopt;
+        case SDL_WINDOWEVENT_CLOSE:
+          return Make(PlatformEventType::Quit);
+        default:
+          return std::nullopt;
       }
     }
     // A phone sends the app to the background without a window event.
-    case SDL_APP_WILLENTERBACKGROUND: return FocusChange(false);
-    case SDL_APP_DIDENTERFOREGROUND: return FocusChange(true);
+    case SDL_APP_WILLENTERBACKGROUND:
+      return FocusChange(false);
+    case SDL_APP_DIDENTERFOREGROUND:
+      return FocusChange(true);
     case SDL_QUIT:
-    case SDL_APP_TERMINATING: return Make(PlatformEventType::Quit);
-    default: return std::nullopt;
+    case SDL_APP_TERMINATING:
+      return Make(PlatformEventType::Quit);
+    default:
+      return std::nullopt;
   }
 }
 

@@ -105,11 +105,17 @@ std::string Window::VideoDriver() const {
   return name != nullptr ? name : "";
 }
 
-uint32_t Window::Id() const { return SDL_GetWindowID(window_); }
+uint32_t Window::Id() const {
+  return SDL_GetWindowID(window_);
+}
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void Window::SwapBuffers() {
+  SDL_GL_SwapWindow(window_);
+}
 
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void Window::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_, title.c_str());
+}
 
 void Window::SetVsync(bool enabled) {
   if (SDL_GL_SetSwapInterval(enabled ? 1 : 0) != 0 && enabled)

@@ -1,0 +1,347 @@
+// The 3D part of a frame: shadow map, instanced mesh batches, outlines, sky,
+// transparent meshes, particles and world labels.
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
+
+#include "engine/render/renderer_impl.h"
+#include "engine/render/shaders.h"
+
+namespace engine {
+
+namespace {
+
+auto BatchKey(const MeshDraw& d) {
+  return std::make_tuple(d.mesh, d.mode, d.doubleSided);
+}
+
+// Appends the draws' instances and cuts them into runs of equal key.
+// `useShadowMesh` draws each run with the meshes' shadow proxies.
+template <class KeyFn>
+void AppendBatches(const std::vector<const MeshDraw*>& list, KeyFn key,
+                   std::vector<InstanceData>& instances, std::vector<Batch>& batches,
+                   bool useShadowMesh = false) {
+  const MeshDraw* previous = nullptr;
+  for (const MeshDraw* d : list) {
+    if (previous != nullptr && key(*previous) == key(*d)) {
+      ++batches.back().count;
+    } else {
+      uint32_t mesh = useShadowMesh ? d->shadowMesh : d->mesh;
+      batches.push_back({mesh, d->mode, d->doubleSided, instances.size(), 1});
+    }
+    instances.push_back(d->instance);
+    previous = d;
+  }
+}
+
+}  // namespace
+
+void Renderer::Impl::BindInstances(size_t firstInstance) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.Id());
+  size_t base = firstInstance * sizeof(InstanceData);
+  for (GLuint i = 0; i < 8; ++i) {
+    glEnableVertexAttribArray(4 + i);
+    glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<const void*>(base + i * sizeof(glm::vec4)));
+  }
+}
+
+void Renderer::Impl::DrawBatches(const std::vector<Batch>& batches, int modeOverride,
+                                 int& counter) {
+  int currentMode = -1;
+  int cullState = -1;
+  for (const Batch& b : batches) {
+    const GpuMesh& mesh = meshes[b.mesh - 1];
+    int mode = modeOverride >= 0 ? modeOverride : b.mode;
+    if (mode != currentMode) {
+      meshProgram.Set("uMode", mode);
+      currentMode = mode;
+    }
+    // Outlines are always drawn from the back faces of their hull.
+    int cull = modeOverride == shaders::kModeOutline ? 1 : (b.doubleSided ? 0 : 1);
+    if (cull != cullState) {
+      if (cull != 0) {
+        glEnable(GL_CULL_FACE);
+      } else {
+        glDisable(GL_CULL_FACE);
+      }
+      cullState = cull;
+    }
+    glBindVertexArray(mesh.vao.Id());
+    BindInstances(b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                            GLsizei(b.count));
+    CountDraw();
+    ++counter;
+    stats.triangles += int(mesh.indexCount / 3) * int(b.count);
+  }
+}
+
+glm::mat4 Renderer::Impl::ShadowViewProjection() const {
+  const LightParams& light = frame.light;
+  float distance = std::max(light.shadowDistance, 1.0f);
+  glm::vec3 focus;
+  if (light.shadowFocus) {
+    focus = *light.shadowFocus;
+  } else {
+    // Where the camera's gaze meets the ground, or a point ahead of it.
+    glm::vec3 eye = frame.camera.Position(), forward = frame.camera.Forward();
+    float t = distance * 0.5f;
+    if (forward.y < -0.05f) t = std::clamp(-eye.y / forward.y, 0.0f, distance);
+    focus = eye + forward * t;
+  }
+  glm::vec3 dir =
+      glm::length(light.direction) > 1e-6f ? glm::normalize(light.direction) : glm::vec3(0, -1, 0);
+  glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
+  // Snap the focus to whole texels so shadow edges do not crawl as the
+  // camera moves.
+  glm::vec3 f = glm::vec3(lightView * glm::vec4(focus, 1.0f));
+  float half = distance * 0.5f;
+  float texel = 2.0f * half / float(std::max(shadowSize, 1));
+  f.x = std::floor(f.x / texel) * texel;
+  f.y = std::floor(f.y / texel) * texel;
+  float depth = distance * 2.0f;
+  glm::mat4 lightProj =
+      glm::ortho(f.x - half, f.x + half, f.y - half, f.y + half, -f.z - depth, -f.z + depth);
+  return lightProj * lightView;
+}
+
+void Renderer::Impl::RenderShadows(const std::vector<Batch>& batches,
+                                   const glm::mat4& lightViewProj) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo.Id());
+  glViewport(0, 0, shadowSize, shadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  shadowProgram.Use();
+  shadowProgram.Set("uLightViewProj", lightViewProj);
+  for (const Batch& b : batches) {
+    const GpuMesh& mesh = meshes[b.mesh - 1];
+    glBindVertexArray(mesh.vao.Id());
+    BindInstances(b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                            GLsizei(b.count));
+    CountDraw();
+    ++stats.shadowDrawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::Impl::DrawScene() {
+  // Sort the frame's meshes into the passes' batches.
+  std::vector<const MeshDraw*> opaque, outlined, transparent, casters;
+  for (const MeshDraw& d : draws) {
+    if (d.castShadow) casters.push_back(&d);
+    if (!d.visible) continue;
+    if (d.transparent) {
+      transparent.push_back(&d);
+      continue;
+    }
+    opaque.push_back(&d);
+    if (d.outline) outlined.push_back(&d);
+  }
+  auto byKey = [](const MeshDraw* a, const MeshDraw* b) { return BatchKey(*a) < BatchKey(*b); };
+  std::stable_sort(opaque.begin(), opaque.end(), byKey);
+  auto byMesh = [](const MeshDraw* a, const MeshDraw* b) { return a->mesh < b->mesh; };
+  std::stable_sort(outlined.begin(), outlined.end(), byMesh);
+  std::stable_sort(casters.begin(), casters.end(), [](const MeshDraw* a, const MeshDraw* b) {
+    return a->shadowMesh < b->shadowMesh;
+  });
+  // Far to near, so blending composes correctly.
+  std::stable_sort(
+      transparent.begin(), transparent.end(),
+      [](const MeshDraw* a, const MeshDraw* b) { return a->viewDepth > b->viewDepth; });
+
+  std::vector<InstanceData> instances;
+  instances.reserve(draws.size() * 2);
+  std::vector<Batch> opaqueBatches, outlineBatches, transparentBatches, shadowBatches;
+  AppendBatches(opaque, BatchKey, instances, opaqueBatches);
+  auto meshOnly = [](const MeshDraw& d) { return d.mesh; };
+  AppendBatches(outlined, meshOnly, instances, outlineBatches);
+  AppendBatches(transparent, BatchKey, instances, transparentBatches);
+  bool shadows = def.shadowMapSize > 0 && !casters.empty();
+  if (shadows) {
+    AppendBatches(
+        casters, [](const MeshDraw& d) { return d.shadowMesh; }, instances, shadowBatches, true);
+  }
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.Id());
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(InstanceData)),
+               instances.data(), GL_STREAM_DRAW);
+
+  EnsureShadowMap();
+  glm::mat4 lightViewProj = ShadowViewProjection();
+  if (shadows && shadowFbo) RenderShadows(shadowBatches, lightViewProj);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? msaaFbo.Id() : resolveFbo.Id());
+  glViewport(0, 0, targetSize.x, targetSize.y);
+  glm::vec4 horizon = frame.sky.horizonColor;
+  glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glCullFace(GL_BACK);
+  glFrontFace(mirroredView ? GL_CW : GL_CCW);
+
+  const LightParams& light = frame.light;
+  glm::vec3 towardsLight =
+      glm::length(light.direction) > 1e-6f ? -glm::normalize(light.direction) : glm::vec3(0, 1, 0);
+  const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                         glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  meshProgram.Use();
+  meshProgram.Set("uViewProj", viewProjection);
+  meshProgram.Set("uShadowMatrix", bias * lightViewProj);
+  meshProgram.Set("uViewport", glm::vec2(targetSize));
+  meshProgram.Set("uCameraPos", frame.camera.Position());
+  meshProgram.Set("uLightDir", towardsLight);
+  meshProgram.Set("uLightColor", light.color * light.intensity);
+  meshProgram.Set("uAmbientSky", light.ambientSky);
+  meshProgram.Set("uAmbientGround", light.ambientGround);
+  meshProgram.Set("uShadowStrength", shadows && shadowFbo ? light.shadowStrength : 0.0f);
+  meshProgram.Set("uShadowTexel", 1.0f / float(std::max(shadowSize, 1)));
+  meshProgram.Set("uFogColor", glm::vec3(horizon));
+  meshProgram.Set("uFogRange", glm::vec2(frame.sky.fogStart, frame.sky.fogEnd));
+  meshProgram.Set("uTime", frame.time);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture.Id());
+  glActiveTexture(GL_TEXTURE0);
+
+  DrawBatches(opaqueBatches, -1, stats.meshDrawCalls);
+  if (!outlineBatches.empty()) {
+    glCullFace(GL_FRONT);
+    DrawBatches(outlineBatches, shaders::kModeOutline, stats.meshDrawCalls);
+    glCullFace(GL_BACK);
+  }
+  glEnable(GL_CULL_FACE);
+  DrawSky();
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  if (!transparentBatches.empty()) {
+    meshProgram.Use();
+    DrawBatches(transparentBatches, -1, stats.meshDrawCalls);
+  }
+  glEnable(GL_CULL_FACE);
+  DrawParticleSets();
+  DrawLabels();
+  glDepthMask(GL_TRUE);
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+}
+
+void Renderer::Impl::DrawSky() {
+  skyProgram.Use();
+  skyProgram.Set("uInvViewProj", glm::inverse(viewProjection));
+  skyProgram.Set("uTop", glm::vec3(frame.sky.topColor));
+  skyProgram.Set("uHorizon", glm::vec3(frame.sky.horizonColor));
+  skyProgram.Set("uBottom", glm::vec3(frame.sky.bottomColor));
+  glm::vec3 towardsLight = glm::length(frame.light.direction) > 1e-6f
+                               ? -glm::normalize(frame.light.direction)
+                               : glm::vec3(0, 1, 0);
+  skyProgram.Set("uLightDir", towardsLight);
+  skyProgram.Set("uLightColor", frame.light.color);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(emptyVao.Id());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  CountDraw();
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::DrawParticleSets() {
+  bool any = std::any_of(particles.begin(), particles.end(),
+                         [](const auto& set) { return !set.second.empty(); });
+  if (!any) return;
+  particleProgram.Use();
+  particleProgram.Set("uViewProj", viewProjection);
+  particleProgram.Set("uRight", frame.camera.Right());
+  particleProgram.Set("uUp", frame.camera.Up());
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particleVao.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer.Id());
+  for (const auto& [style, list] : particles) {
+    if (list.empty()) continue;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Particle)), list.data(),
+                 GL_STREAM_DRAW);
+    if (style.blend == ParticleBlend::Additive) {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    } else {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    particleProgram.Set("uShape", style.shape == ParticleShape::Square ? 1 : 0);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(list.size()));
+    CountDraw();
+    ++stats.meshDrawCalls;
+  }
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::AddLabel(const LabelDef& label) {
+  if (label.text.empty() || label.size <= 0.0f) return;
+  TextLayoutParams params;
+  params.size = label.size;
+  params.align = TextAlign::Center;
+  TextLayout layout = fonts.Layout(label.text, params);
+  glm::vec3 right = frame.camera.Right(), up = frame.camera.Up();
+  glm::vec3 origin = label.position - right * (layout.size.x * 0.5f) + up * (layout.size.y * 0.5f);
+  float outline = fonts.SdfOutlineWidth(label.outlineWidth);
+  std::vector<LabelVertex>& out = label.alwaysOnTop ? labelsOnTop : labels;
+  for (const GlyphQuad& q : layout.quads) {
+    auto corner = [&](float x, float y, float u, float v) {
+      out.push_back(
+          {origin + right * x - up * y, {u, v}, label.color, label.outlineColor, outline});
+    };
+    corner(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
+    corner(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
+    corner(q.max.x, q.min.y, q.uvMax.x, q.uvMin.y);
+    corner(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
+    corner(q.max.x, q.min.y, q.uvMax.x, q.uvMin.y);
+    corner(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
+  }
+}
+
+void Renderer::Impl::DrawLabels() {
+  if (labels.empty() && labelsOnTop.empty()) return;
+  UploadAtlas();  // labels may have brought new glyphs
+  std::vector<LabelVertex> all = labels;
+  all.insert(all.end(), labelsOnTop.begin(), labelsOnTop.end());
+  labelProgram.Use();
+  labelProgram.Set("uViewProj", viewProjection);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, atlasTexture.Id());
+  glActiveTexture(GL_TEXTURE0);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(labelVao.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, labelBuffer.Id());
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(LabelVertex)), all.data(),
+               GL_STREAM_DRAW);
+  if (!labels.empty()) {
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(labels.size()));
+    CountDraw();
+    ++stats.meshDrawCalls;
+  }
+  if (!labelsOnTop.empty()) {
+    glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_TRIANGLES, GLsizei(labels.size()), GLsizei(labelsOnTop.size()));
+    CountDraw();
+    ++stats.meshDrawCalls;
+    glEnable(GL_DEPTH_TEST);
+  }
+  glEnable(GL_CULL_FACE);
+}
+
+}  // namespace engine
