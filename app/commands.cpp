@@ -13,6 +13,7 @@
 #include "app/run_summary.h"
 #include "app/window_front_end.h"
 #include "game/flow/loading_scene_manager.h"
+#include "game/level/level_dump.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/dvr.h"
@@ -73,9 +74,14 @@ int StoredLevel(GameApp& game) {
 }  // namespace
 
 int DumpLevel(const AppOptions& options) {
-  std::cerr << "app: --dump-level is not available in this build\n";
-  (void)options;
-  return 2;
+  if (!options.level) {
+    std::cerr << "app: --dump-level needs --level N\n";
+    return 2;
+  }
+  GameApp game(options, GameApp::StoreAccess::ReadOnly);
+  // The level is built in a scratch scene of its own; no game scene boots.
+  std::cout << game::DumpLevel(game.GetEngine(), *options.level).dump(2) << "\n";
+  return game.GetEngine().GetLog().ErrorCount() > 0 ? 1 : 0;
 }
 
 int RunHeadless(const AppOptions& options) {

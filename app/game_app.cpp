@@ -11,6 +11,8 @@
 #include "engine/haptics/haptics.h"
 #include "engine/input/input.h"
 #include "engine/particles/particles.h"
+#include "engine/physics/physics_def.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/material_asset.h"
 #include "engine/render/render_components.h"
 #include "engine/spline/spline_component.h"
@@ -76,6 +78,9 @@ void GameApp::InstallModules(std::unique_ptr<engine::AudioDevice> audio) {
       ui.HandlePointer(engine::PointerAction::Move, input.PointerPosition());
     if (input.GetPointerUp()) ui.HandlePointer(engine::PointerAction::Up, input.PointerPosition());
   });
+  // Physics names the layers, which templates refer to: before any scene.
+  engine::InstallPhysics(e, engine::LoadPhysicsDef(*assets_));
+  engine::RegisterPhysicsAssets(*assets_);
   engine::InstallAnimation(e);
   engine::InstallCameras(e);
   engine::InstallParticles(e);
@@ -83,6 +88,7 @@ void GameApp::InstallModules(std::unique_ptr<engine::AudioDevice> audio) {
   engine::InstallHaptics(e);
   auto& registry = e.Registry();
   engine::RegisterUiComponents(registry);
+  engine::RegisterPhysicsComponents(registry);
   engine::RegisterRenderComponents(registry);
   engine::RegisterRenderAssets(*assets_);
   engine::RegisterSplineComponents(registry);

@@ -3,6 +3,7 @@
 #include "game/core/core_components.h"
 #include "game/core/save_data_manager.h"
 #include "game/flow/flow_components.h"
+#include "game/level/level_components.h"
 
 namespace app {
 
@@ -10,6 +11,9 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   auto& registry = engine.Registry();
   game::RegisterCoreComponents(registry);
   game::RegisterFlowComponents(registry);
+  // Content kinds first: the settings refer to them.
+  game::RegisterLevelContentKinds(assets);
+  game::RegisterLevelComponents(registry);
   game::RegisterGameSettingsTypes(registry, assets);
   game::RegisterSaveDataComponents(registry);
 }

@@ -1,0 +1,37 @@
+#include "game/level/level_content_marker.h"
+
+#include "engine/assets/templates.h"
+#include "engine/core/engine.h"
+
+namespace game {
+
+std::span<const std::string_view> EnumNames(LevelContentKind) {
+  static constexpr std::string_view kNames[] = {"Food",  "Obstacle", "Gate",      "Coins",
+                                                "Chest", "Target",   "Decoration"};
+  return kNames;
+}
+
+std::string_view LevelContentKindName(LevelContentKind kind) {
+  return EnumNames(kind)[static_cast<std::size_t>(kind)];
+}
+
+void LevelContentMarker::OnCreate() {
+  if (prefab.Empty() || content_) return;
+  engine::InstantiateOptions options;
+  options.parent = &Owner();
+  engine::GameObject* copy = engine::Instantiate(GetEngine(), prefab.Path(), options);
+  if (!copy) return;
+  copy->GetTransform().localPosition = glm::vec3(0.0f);
+  copy->GetTransform().localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  content_.Reset(copy);
+}
+
+void LevelContentMarker::Fields(engine::FieldVisitor& v) {
+  v("kind", kind, engine::kRequired);
+  v("contentName", contentName);
+  v("level", level);
+  v("amount", amount);
+  v("prefab", prefab);
+}
+
+}  // namespace game
