@@ -1,0 +1,293 @@
+#pragma once
+// Inside the physics module only: the Bullet side of the components and the
+// world's book-keeping. Nothing outside engine/physics includes this.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/physics_def.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine::physics_detail {
+
+struct BodyState;
+struct ColliderState;
+
+inline btVector3 ToBt(const glm::vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+  return {static_cast<float>(q.w()), static_cast<float>(q.x()), static_cast<float>(q.y()),
+          static_cast<float>(q.z())};
+}
+inline btTransform ToBt(const Pose& p) {
+  return btTransform(ToBt(p.rotation), ToBt(p.position));
+}
+inline Pose ToPose(const btTransform& t) {
+  return {ToGlm(t.getOrigin()), ToGlm(t.getRotation())};
+}
+inline bool SamePose(const Pose& a, const Pose& b) {
+  return a.position == b.position && a.rotation == b.rotation;
+}
+
+// The user pointer of every Bullet object: a body, or one standalone collider.
+struct ObjectTag {
+  BodyState* body = nullptr;
+  ColliderState* collider = nullptr;
+};
+
+// What a collider's current Bullet shape was built from.
+struct ShapeKey {
+  ShapeDesc::Kind kind = ShapeDesc::Kind::Box;
+  glm::vec3 size{0.0f};
+  float radius = 0.0f;
+  float height = 0.0f;
+  Axis direction = Axis::Y;
+  glm::vec3 scale{0.0f};
+  const void* mesh = nullptr;
+  int meshVersion = -1;
+  std::size_t vertexCount = 0;
+  bool convex = false;
+  bool forceHull = false;
+  bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderState {
+  Collider* collider = nullptr;  // null once removed
+  std::uint64_t serial = 0;
+  bool removed = false;
+  std::string path;  // for log lines
+
+  enum class Role { None, Child, Standalone };
+  Role role = Role::None;
+  BodyState* body = nullptr;  // its body, also for a trigger riding on one
+  bool trigger = false;
+  int layer = 0;
+  float friction = 0.0f;
+  float restitution = 0.0f;
+  ShapeKey key;
+  bool hasShape = false;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;
+  std::unique_ptr<btCollisionObject> object;             // Standalone only
+  btTransform localInBody = btTransform::getIdentity();  // Child: pose in the body's frame
+  Pose lastPose;  // Standalone: the pose last given to Bullet
+  bool posed = false;
+  std::vector<const GameObject*> chain;  // parents last seen, to notice re-parenting
+  BodyState* chainBody = nullptr;        // the body found along that chain
+  Pose local;                            // Child: pose in the body object's frame
+  int warnedMeshVersion = -1;
+  ObjectTag tag;
+  bool warnedHull = false;
+};
+
+struct BodyState {
+  Rigidbody* rb = nullptr;  // null once removed
+  std::uint64_t serial = 0;
+  bool removed = false;
+  std::string path;
+
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btSphereShape> placeholder;
+  std::vector<ColliderState*> children;                // solid colliders, by serial
+  btTransform bodyLocal = btTransform::getIdentity();  // object frame -> body frame
+  btVector3 unitInertia{1, 1, 1};                      // inertia per kilogram
+  bool shapeDirty = true;
+  bool jointsDirty = false;
+
+  // As applied to Bullet.
+  bool applied = false;  // mass and kind have been given to Bullet once
+  float mass = -1.0f;
+  bool kinematic = false;
+  float drag = -1.0f;
+  float angularDrag = -1.0f;
+  float dampingStep = -1.0f;
+  RigidbodyConstraints constraints;
+  bool constraintsApplied = false;
+  CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
+  bool detectionApplied = false;
+  int group = 0;
+  int mask = 0;
+
+  Pose written;  // the object's pose after our last write or read
+  bool movedByMove = false;
+  Pose moveTarget;
+  glm::vec3 stepStartVelocity{0.0f};
+  glm::vec3 stepStartAngularVelocity{0.0f};
+  ObjectTag tag;
+};
+
+struct JointState {
+  Joint* joint = nullptr;  // null once removed
+  std::uint64_t serial = 0;
+  bool removed = false;
+  std::string path;
+  std::unique_ptr<btTypedConstraint> constraint;
+  BodyState* a = nullptr;
+  BodyState* b = nullptr;
+  bool warned = false;
+};
+
+// One collider pair in touch, ordered by serial.
+struct PairKey {
+  ColliderState* a = nullptr;
+  ColliderState* b = nullptr;
+  bool trigger = false;
+  bool operator<(const PairKey& o) const {
+    if (a->serial != o.a->serial) return a->serial < o.a->serial;
+    if (b->serial != o.b->serial) return b->serial < o.b->serial;
+    return trigger < o.trigger;
+  }
+  bool operator==(const PairKey& o) const { return a == o.a && b == o.b && trigger == o.trigger; }
+};
+
+struct ActivePair {
+  PairKey key;
+  bool entered = false;  // the enter event has been delivered
+};
+
+// A pair in touch after a step, and the manifold its points are in.
+struct PairContacts {
+  PairKey key;
+  const btPersistentManifold* manifold = nullptr;
+};
+
+struct ContactEvent {
+  enum class Kind { Enter, Exit };
+  enum class State { Pending, Delivering, Done, Cancelled };
+  Kind kind = Kind::Enter;
+  State state = State::Pending;
+  PairKey key;
+  Collider* a = nullptr;  // valid while queued: a removal purges its events
+  Collider* b = nullptr;
+  Rigidbody* bodyA = nullptr;  // nulled when the body is removed
+  Rigidbody* bodyB = nullptr;
+  std::vector<ContactPoint> points;  // enter only, normals towards a
+  glm::vec3 impulseOnA{0.0f};
+  glm::vec3 relativeVelocityA{0.0f};  // a minus b
+
+  // While an event is being delivered, a side may be removed by a callback.
+  // Its Ref says when the memory is about to go (destroyed and removed).
+  std::array<Ref<Collider>, 2> life;
+  std::array<bool, 2> removed{false, false};
+  // Enter: the components reached so far, per side. Exit built from a cut
+  // enter: goes to these only.
+  std::array<std::vector<Ref<Component>>, 2> reached;
+  bool restricted = false;
+};
+
+class PairFilter : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+class WorldImpl {
+ public:
+  WorldImpl(Engine& engine, const PhysicsDef& def);
+  ~WorldImpl();
+
+  Engine& engine;
+  Log& log;
+
+  // Bullet, in construction order.
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  PairFilter filter;
+
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  std::array<LayerMask, 32> matrix{};
+  bool matrixChanged = false;
+  float lastStep = 0.02f;
+
+  std::uint64_t nextSerial = 1;
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  std::vector<std::unique_ptr<BodyState>> bodies;
+  std::vector<std::unique_ptr<JointState>> joints;
+  bool bodiesChanged = true;  // a body came or went: colliders re-find theirs
+  std::vector<btCollisionObject*> wokenStatics;
+  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;  // freed at the end of Flush
+  std::vector<std::unique_ptr<btTriangleMesh>> retiredMeshes;
+  int flushDepth = 0;
+
+  std::vector<ActivePair> pairs;  // sorted by key
+  std::vector<ContactEvent> queue;
+  int dispatchDepth = 0;
+
+  // physics_world.cpp
+  void Step(float seconds);
+  void SetGravity(const glm::vec3& g);
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void AddBody(Rigidbody& rb);
+  void RemoveBody(Rigidbody& rb);
+  void AddJoint(Joint& j);
+  void RemoveJoint(Joint& j);
+
+  // physics_sync.cpp
+  void Flush();                     // structure: adds, removals, rebuilds
+  void SyncPoses(bool stepping);    // Transforms -> Bullet
+  void ApplyMotion(float seconds);  // velocities, forces, sleep requests
+  void WriteBack();                 // Bullet -> Transforms and velocities
+  void SyncBodyProperties(BodyState& b, float seconds);
+  void RefreshStandalone(ColliderState& c);
+  void Readd(btCollisionObject& object, int group, int mask);
+  void WakeStatic(btCollisionObject& object);
+  void FlushCollider(ColliderState& c);
+  Pose StandalonePose(const ColliderState& c) const;
+  Pose LocalInBody(const ColliderState& c) const;
+
+  // physics_shapes.cpp
+  ShapeKey KeyOf(const ColliderState& c, bool onBody) const;
+  void BuildShape(ColliderState& c, const ShapeKey& key);
+  void RebuildBody(BodyState& b);
+
+  // physics_contacts.cpp
+  void CollectContacts(std::vector<PairContacts>& out) const;
+  void DeriveEvents();
+  void Dispatch();
+  void EndPairsOf(ColliderState& c);
+  bool Reportable(const ColliderState& a, const ColliderState& b) const;
+  bool LayersCollide(int a, int b) const;
+
+  // physics_queries.cpp
+  bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+               LayerMask mask, QueryTriggers triggers, RaycastHit* closest,
+               std::vector<RaycastHit>* all);
+  std::vector<Ref<Collider>> OverlapSphere(const glm::vec3& center, float radius, LayerMask mask,
+                                           QueryTriggers triggers);
+
+  // Which collider of a Bullet object a contact or hit refers to.
+  static ColliderState* ColliderOf(const btCollisionObject* object, int childIndex);
+
+  void Deliver(std::size_t index);
+  void DeliverNow(std::vector<ContactEvent> events);
+  BodyState* FindBody(ColliderState& c);
+  void RemoveJointFromBullet(JointState& j);
+  void CreateJoint(JointState& j);
+  void DetachCollider(ColliderState& c);
+  void AttachCollider(ColliderState& c, BodyState* body, ColliderState::Role role);
+  void DestroyBody(BodyState& b);
+};
+
+std::string PathOf(const GameObject& object);
+
+}  // namespace engine::physics_detail
