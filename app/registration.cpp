@@ -4,6 +4,12 @@
 #include "game/core/save_data_manager.h"
 #include "game/flow/flow_components.h"
 #include "game/level/level_components.h"
+#include "game/character/character_components.h"
+#include "game/character/steering_components.h"
+#include "game/ui/language_data.h"
+#include "game/util/util_components.h"
+#include "game/world/food_data.h"
+#include "game/world/world_components.h"
 
 namespace app {
 
@@ -11,8 +17,15 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   auto& registry = engine.Registry();
   game::RegisterCoreComponents(registry);
   game::RegisterFlowComponents(registry);
-  // Content kinds first: the settings refer to them.
+  game::RegisterCharacterComponents(registry);
+  game::RegisterSteeringComponents(registry);
+  game::RegisterUtilComponents(registry);
+  game::RegisterWorldComponents(registry);
+  // Content kinds before the settings load: the settings refer to them.
+  game::RegisterCharacterContent(assets);
+  game::RegisterFoodContent(assets, registry);
   game::RegisterLevelContentKinds(assets);
+  game::RegisterLanguageContentKind();
   game::RegisterLevelComponents(registry);
   game::RegisterGameSettingsTypes(registry, assets);
   game::RegisterSaveDataComponents(registry);

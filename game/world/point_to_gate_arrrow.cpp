@@ -1,0 +1,57 @@
+#include "game/world/point_to_gate_arrrow.h"
+
+#include <glm/glm.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "game/character/player_character.h"
+#include "game/level/level_segment.h"
+#include "game/level/start_segment.h"
+
+namespace game {
+
+void PointToGateArrrow::OnCreate() {
+  if (PlayerCharacter* player = player_.Get(GetEngine())) {
+    player->onCharacterHealthUpdated.AddListener(this,
+                                                 &PointToGateArrrow::HandleCharacterHealthUpdated);
+    player->onCharacterEnteredRunnerSegment.AddListener(
+        this, &PointToGateArrrow::HandleCharacterEnteredRunnerSegment);
+  }
+  Owner().SetActive(false);
+}
+
+void PointToGateArrrow::HandleCharacterHealthUpdated(Character* character) {
+  if (!character) return;
+  const int maxHealth = character->MaxHealth();
+  // Full health only: crossing a lower level's threshold does not count.
+  if (maxHealth <= 0 || character->CurrentHealth() < maxHealth) return;
+  character->onCharacterHealthUpdated.RemoveListener(
+      this, &PointToGateArrrow::HandleCharacterHealthUpdated);
+  Owner().SetActive(true);
+}
+
+void PointToGateArrrow::HandleCharacterEnteredRunnerSegment() {
+  // Both listeners go: an arrow left listening to health would come back on
+  // the bridge at the next full-health update.
+  if (PlayerCharacter* player = player_.Get(GetEngine())) {
+    player->onCharacterHealthUpdated.RemoveListener(
+        this, &PointToGateArrrow::HandleCharacterHealthUpdated);
+    player->onCharacterEnteredRunnerSegment.RemoveListener(
+        this, &PointToGateArrrow::HandleCharacterEnteredRunnerSegment);
+  }
+  Owner().SetActive(false);
+}
+
+void PointToGateArrrow::OnUpdate() {
+  StartSegment* start = StartSegment::SceneInstance();
+  LevelSegment* segment = start ? start->GetLevelSegment() : nullptr;
+  const engine::Transform* exit = segment ? segment->Exit() : nullptr;
+  if (!exit) return;
+  engine::Transform& t = GetTransform();
+  const glm::vec3 position = t.Position();
+  const glm::vec3 exitPosition = exit->Position();
+  const glm::vec3 target(exitPosition.x, position.y, exitPosition.z);
+  if (glm::length(target - position) > 1e-5f) t.LookAt(target);
+}
+
+}  // namespace game

@@ -1,0 +1,234 @@
+#pragma once
+// A small game scene for the character tests: a temporary assets folder with
+// two characters, their level visuals, an evolve effect and the marker
+// templates; the settings written from a record built in code; the event hub,
+// an in-memory save and the settings accessor.
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/assets/json_fields.h"
+#include "engine/assets/templates.h"
+#include "engine/core/engine.h"
+#include "engine/particles/particles.h"
+#include "engine/prefs/preference_store.h"
+#include "game/character/character.h"
+#include "game/character/character_components.h"
+#include "game/character/character_levels_data.h"
+#include "game/character/player_character.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/dvr.h"
+#include "game/core/game_events.h"
+#include "game/core/game_settings.h"
+#include "game/core/save_data_manager.h"
+#include "game/util/particle_effect_controller.h"
+#include "game/util/util_components.h"
+
+namespace game::testing {
+
+namespace fs = std::filesystem;
+
+// Thresholds 10 / 30 / 60 and a fourth record at 100.
+inline constexpr int kThresholds[] = {10, 30, 60, 100};
+inline constexpr int kStartingHealth[] = {0, 12, 35, 70};
+inline constexpr int kDamagePerPunch[] = {5, 10, 15, 20};
+
+class CharacterScene : public ::testing::Test {
+ public:
+  CharacterScene() {
+    static std::atomic<int> counter{0};
+    root = fs::temp_directory_path() /
+           ("chompion-chars-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root);
+    WriteContent();
+    DVR::Reset();
+  }
+  ~CharacterScene() override {
+    if (engine) engine->Quit();
+    capture.reset();
+    engine.reset();
+    DVR::Reset();
+    fs::remove_all(root);
+  }
+
+  void Write(const std::string& relative, const nlohmann::json& json) {
+    fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump(2);
+  }
+
+  static nlohmann::json Level(int i, const std::string& visual, bool evolveEffect) {
+    nlohmann::json level = {
+        {"startingHealth", kStartingHealth[i]},
+        {"requiredHealthToEvolve", kThresholds[i]},
+        {"startingScale", 1.0f + 0.5f * static_cast<float>(i)},
+        {"endingScale", 1.4f + 0.5f * static_cast<float>(i)},
+        {"startingMaxSpeed", 2.0f + static_cast<float>(i)},
+        {"endingMaxSpeed", 3.0f + static_cast<float>(i)},
+        {"damagePerPunch", kDamagePerPunch[i]},
+        {"characterRenderer", visual},
+    };
+    if (evolveEffect) level["evolveParticleEffect"] = "templates/test/evolve";
+    return level;
+  }
+
+  void WriteContent() {
+    nlohmann::json levels = nlohmann::json::array();
+    for (int i = 0; i < 4; ++i) {
+      const std::string visual = "templates/test/one_l" + std::to_string(i + 1);
+      Write(visual + ".json", {{"name", "OneLevel" + std::to_string(i + 1)}});
+      levels.push_back(Level(i, visual, i == 1));
+    }
+    Write("data/characters/one.json", {{"characterID", 1},
+                                       {"bossLaunchForceMultiplier", 1.5},
+                                       {"bossPrefabs", {"templates/test/boss"}},
+                                       {"levelsData", levels}});
+    // A second character of three records: thresholds 5 / 15 / 40.
+    nlohmann::json two = nlohmann::json::array();
+    const int thresholds[] = {5, 15, 40};
+    const int starting[] = {0, 7, 20};
+    for (int i = 0; i < 3; ++i) {
+      const std::string visual = "templates/test/two_l" + std::to_string(i + 1);
+      Write(visual + ".json", {{"name", "TwoLevel" + std::to_string(i + 1)}});
+      nlohmann::json level = Level(i, visual, false);
+      level["requiredHealthToEvolve"] = thresholds[i];
+      level["startingHealth"] = starting[i];
+      two.push_back(level);
+    }
+    Write("data/characters/two.json", {{"characterID", 2},
+                                       {"bossLaunchForceMultiplier", 1.0},
+                                       {"bossPrefabs", {"templates/test/boss"}},
+                                       {"levelsData", two}});
+    Write("templates/test/boss.json", {{"name", "Boss"}});
+    Write("data/foods/apple.json", {{"foodID", 301}});
+    Write("templates/test/evolve.json", {{"name", "Evolve"},
+                                         {"components",
+                                          {{{"type", "ParticleSystem"},
+                                            {"looping", false},
+                                            {"duration", 0.1},
+                                            {"rateOverTime", 0.0},
+                                            {"startLifetime", {{"min", 0.05}, {"max", 0.05}}}}}}});
+    for (const char* marker : {"pickup", "coins", "too_weak", "hit"}) {
+      Write(std::string("templates/test/") + marker + ".json", {{"name", marker}});
+    }
+  }
+
+  // The settings record as the tests want it; WriteSettings saves it.
+  GameSettings MakeSettings() {
+    GameSettings s;
+    s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one"),
+                          ContentRef<CharacterLevelsData>("data/characters/two")};
+    s.foodData = {ContentRef<FoodData>("data/foods/apple")};
+    s.numberOfBonusScoreBlocks = 1;
+    s.endBonusBlocksColors = {glm::vec4(1.0f)};
+    s.requiredLevelForGateOpen = 2;
+    s.numberOfBossBallLanes = 1;
+    s.playerAttackComboLength = 1;
+    s.comboTextKeys = {"combo"};
+    s.bossBallDamage = 7;
+    s.playerChestKnockBackForce = 4.0f;
+    s.foodPickupUIPrefab.SetPath("templates/test/pickup");
+    s.coinsCollectedUI.SetPath("templates/test/coins");
+    s.tooWeakUIPrefab.SetPath("templates/test/too_weak");
+    s.bossBallHitUI.SetPath("templates/test/hit");
+    return s;
+  }
+
+  void WriteSettings(GameSettings settings) {
+    Write("data/settings.json", engine::WriteRecord(settings));
+  }
+
+  // The engine, the modules and the scene objects every character needs.
+  void Boot() {
+    if (!fs::exists(root / "data/settings.json")) WriteSettings(MakeSettings());
+    engine::EngineDef def;
+    def.logToConsole = false;
+    engine = std::make_unique<engine::Engine>(def);
+    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
+    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
+    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
+    RegisterCharacterContent(*assets);
+    auto& registry = engine->Registry();
+    RegisterCharacterComponents(registry);
+    RegisterUtilComponents(registry);
+    engine::RegisterParticleComponents(registry);
+    engine::InstallParticles(*engine);
+    hooks = &CharacterHooks::Of(*engine);
+
+    auto& scene = engine->Scenes().CreateScene("2_Game");
+    engine->Scenes().SetActiveScene(scene);
+    hub = &engine->CreateGameObject("GameEvents").AddComponent<GameEvents>();
+    store = engine::PreferenceStore::OpenInMemory(engine->GetLog());
+    accessor = &engine->CreateGameObject("Accessor").AddComponent<AssetAccessor>();
+    accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
+    engine::AssetErrors errors;
+    accessor->gameSettings.Resolve(*assets, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    save = &engine->CreateGameObject("Save").AddComponent<SaveDataManager>();
+    save->Bind(*store, engine->GetLog(), accessor->GameSettings());
+  }
+
+  // A character on a fresh root object (its creation runs the health rule).
+  template <class T = PlayerCharacter>
+  T& Spawn() {
+    engine::GameObject& object = engine->CreateGameObject("Player");
+    return object.AddComponent<T>();
+  }
+
+  void Step(int frames = 1, float dt = 1.0f / 60.0f) {
+    for (int i = 0; i < frames; ++i) engine->Step(dt);
+  }
+
+  // Errors logged so far, then forgotten.
+  std::vector<std::string> TakeErrors() {
+    auto errors = capture->Errors();
+    capture->Clear();
+    return errors;
+  }
+
+  fs::path root;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::LogCapture> capture;
+  std::unique_ptr<engine::PreferenceStore> store;
+  engine::Assets* assets = nullptr;
+  CharacterHooks* hooks = nullptr;
+  GameEvents* hub = nullptr;
+  AssetAccessor* accessor = nullptr;
+  SaveDataManager* save = nullptr;
+};
+
+// Records the character's events in the order they arrive.
+struct EventLog : engine::Component {
+  std::vector<std::string> events;
+  void Watch(Character& c) {
+    c.onCharacterLeveledUp.AddListener(this, [this, &c](int level) {
+      events.push_back("leveledUp " + std::to_string(level) + " at " +
+                       std::to_string(c.CurrentHealth()));
+    });
+    c.onCharacterHealthUpdated.AddListener(this, [this](Character* ch) {
+      events.push_back("health " + std::to_string(ch->CurrentHealth()));
+    });
+    c.onCharacterDied.AddListener(this, [this] { events.push_back("died"); });
+    c.onCharacterRevived.AddListener(this, [this] { events.push_back("revived"); });
+    c.onFoodEaten.AddListener(this, [this] { events.push_back("foodEaten"); });
+    c.onChestOpened.AddListener(this, [this] { events.push_back("chestOpened"); });
+  }
+  int Count(const std::string& prefix) const {
+    int n = 0;
+    for (const auto& e : events)
+      if (e.rfind(prefix, 0) == 0) ++n;
+    return n;
+  }
+};
+
+}  // namespace game::testing

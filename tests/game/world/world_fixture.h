@@ -1,0 +1,321 @@
+#pragma once
+// A small game scene for the world tests: a scratch assets folder with one
+// character (thresholds 10 / 30 / 60 / 100, a visual per level with a
+// mouth, a body collider and a highlight volume), one food type with a
+// template per level, a flying chest coin, marker templates, the two world
+// animator controllers and the game's own physics layers; the settings
+// written from a record built in code; the event hub, an in-memory save,
+// the settings accessor, physics, animation and the world hooks; and the
+// real PlayerCharacter standing at the origin, facing +Z.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/animation/animation_system.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/json_fields.h"
+#include "engine/assets/templates.h"
+#include "engine/core/engine.h"
+#include "engine/particles/particles.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_def.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/render_components.h"
+#include "engine/spline/spline_component.h"
+#include "game/character/character.h"
+#include "game/character/character_components.h"
+#include "game/character/character_levels_data.h"
+#include "game/character/player_character.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/dvr.h"
+#include "game/core/game_events.h"
+#include "game/core/game_settings.h"
+#include "game/core/save_data_manager.h"
+#include "game/level/level_components.h"
+#include "game/util/util_components.h"
+#include "game/world/food_data.h"
+#include "game/world/world_components.h"
+#include "game/world/world_hooks.h"
+
+namespace world_test {
+
+namespace fs = std::filesystem;
+
+inline fs::path RepoRoot() {
+  const char* root = std::getenv("CHOMPION_ROOT");
+  return root ? fs::path(root) : fs::current_path();
+}
+
+// Thresholds of the four levels; the fourth counts once level 4 is unlocked.
+inline constexpr int kThresholds[] = {10, 30, 60, 100};
+inline constexpr int kMaxHealth = 60;
+inline constexpr int kBossBallDamage = 7;
+inline constexpr int kFoodHealth[] = {2, 4, 6};  // food of level 1, 2, 3
+
+// Health that puts the character at the start of `level` (1 to 3).
+inline int HealthForLevel(int level) { return level == 1 ? 1 : kThresholds[level - 2]; }
+
+class WorldScene : public ::testing::Test {
+ public:
+  WorldScene() {
+    static std::atomic<int> counter{0};
+    root = fs::temp_directory_path() /
+           ("chompion-world-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root);
+    WriteContent();
+    game::DVR::Reset();
+  }
+  ~WorldScene() override {
+    if (engine) engine->Quit();
+    capture.reset();
+    engine.reset();
+    game::DVR::Reset();
+    fs::remove_all(root);
+  }
+
+  void Write(const std::string& relative, const nlohmann::json& json) {
+    fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump(2);
+  }
+  void Write(const std::string& relative, const std::string& text) {
+    fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+
+  static nlohmann::json Visual(int level) {
+    auto part = [](const char* name, glm::vec3 p, const char* shape, float radius,
+                   const char* role) {
+      return nlohmann::json{
+          {"name", name},
+          {"layer", "Player"},
+          {"position", {p.x, p.y, p.z}},
+          {"components", {{{"type", shape}, {"radius", radius}}, {{"type", role}}}}};
+    };
+    return {{"name", "VisualL" + std::to_string(level)},
+            {"layer", "Player"},
+            {"children",
+             {part("Mouth", {0.0f, 0.93f, 0.6f}, "SphereCollider", 0.35f, "FoodPickupTrigger"),
+              part("Body", {0.0f, 0.93f, 0.0f}, "SphereCollider", 0.6f, "CharacterCollider"),
+              part("Highlight", {0.0f, 0.93f, 0.0f}, "SphereCollider", 3.0f,
+                   "FoodHighlightTrigger")}}};
+  }
+
+  static nlohmann::json FoodTemplate(int level, const std::string& name) {
+    return {{"name", name},
+            {"layer", "Food"},
+            {"components",
+             {{{"type", "Food"}, {"health", kFoodHealth[level - 1]}, {"requiredLevel", level}},
+              {{"type", "SphereCollider"}, {"radius", 0.5}}}}};
+  }
+
+  void WriteContent() {
+    fs::create_directories(root / "animations/world");
+    fs::copy_file(RepoRoot() / "assets/physics.json", root / "physics.json");
+    for (const char* controller : {"coin_chest", "gate"}) {
+      fs::copy_file(RepoRoot() / "tests/game/world/animations" / (std::string(controller) + ".json"),
+                    root / "animations/world" / (std::string(controller) + ".json"));
+    }
+    nlohmann::json levels = nlohmann::json::array();
+    for (int i = 0; i < 4; ++i) {
+      const std::string visual = "templates/test/visual_l" + std::to_string(i + 1);
+      Write(visual + ".json", Visual(i + 1));
+      levels.push_back({{"startingHealth", i == 0 ? 0 : kThresholds[i - 1] + 2},
+                        {"requiredHealthToEvolve", kThresholds[i]},
+                        {"startingScale", 1.0},
+                        {"endingScale", 1.0},
+                        {"startingMaxSpeed", 4.0},
+                        {"endingMaxSpeed", 5.0},
+                        {"damagePerPunch", 5},
+                        {"characterRenderer", visual}});
+    }
+    Write("data/characters/one.json", {{"characterID", 1},
+                                       {"bossLaunchForceMultiplier", 1.0},
+                                       {"bossPrefabs", {"templates/test/boss"}},
+                                       {"levelsData", levels}});
+    Write("templates/test/boss.json", nlohmann::json{{"name", "Boss"}});
+    for (int level = 1; level <= 3; ++level) {
+      Write("templates/test/apple_l" + std::to_string(level) + ".json",
+            FoodTemplate(level, "AppleL" + std::to_string(level)));
+      Write("templates/test/pear_l" + std::to_string(level) + ".json",
+            FoodTemplate(level, "PearL" + std::to_string(level)));
+    }
+    Write("data/foods/apple.json", {{"foodID", 301},
+                                    {"foodName", "Apple"},
+                                    {"level1Prefab", "templates/test/apple_l1"},
+                                    {"level2Prefab", "templates/test/apple_l2"},
+                                    {"level3Prefab", "templates/test/apple_l3"}});
+    Write("data/foods/pear.json", {{"foodID", 302},
+                                   {"foodName", "Pear"},
+                                   {"level1Prefab", "templates/test/pear_l1"},
+                                   {"level2Prefab", "templates/test/pear_l2"},
+                                   {"level3Prefab", "templates/test/pear_l3"}});
+    Write("templates/test/chest_coin.json",
+          nlohmann::json{{"name", "ChestCoin"},
+                         {"components", {{{"type", "ChestCollectedCoins"},
+                                          {"numberOfCoins", 2},
+                                          {"time", 0.5}}}}});
+    for (const char* marker : {"pickup", "coins", "too_weak", "hit"}) {
+      Write(std::string("templates/test/") + marker + ".json", nlohmann::json{{"name", marker}});
+    }
+  }
+
+  // The settings record as the tests want it; Boot saves it unless a test did.
+  game::GameSettings MakeSettings() {
+    game::GameSettings s;
+    s.commonCharacters = {game::ContentRef<game::CharacterLevelsData>("data/characters/one")};
+    s.foodData = {game::ContentRef<game::FoodData>("data/foods/apple"),
+                  game::ContentRef<game::FoodData>("data/foods/pear")};
+    s.numberOfBonusScoreBlocks = 1;
+    s.endBonusBlocksColors = {glm::vec4(1.0f)};
+    s.requiredLevelForGateOpen = 3;
+    s.numberOfBossBallLanes = 1;
+    s.playerAttackComboLength = 1;
+    s.comboTextKeys = {"combo"};
+    s.bossBallDamage = kBossBallDamage;
+    s.bossBallSpeed = 10.0f;
+    s.bossBallDestroyDistanceSplineEnd = 5.0f;
+    s.playerChestKnockBackForce = 4.0f;
+    s.foodPickupUIPrefab.SetPath("templates/test/pickup");
+    s.coinsCollectedUI.SetPath("templates/test/coins");
+    s.tooWeakUIPrefab.SetPath("templates/test/too_weak");
+    s.bossBallHitUI.SetPath("templates/test/hit");
+    return s;
+  }
+
+  void WriteSettings(game::GameSettings settings) {
+    Write("data/settings.json", engine::WriteRecord(settings));
+  }
+
+  // The engine, its modules, the scene singletons and the player.
+  void Boot() {
+    if (!fs::exists(root / "data/settings.json")) WriteSettings(MakeSettings());
+    engine::EngineDef def;
+    def.fixedDeltaTime = 0.02f;
+    def.logToConsole = false;
+    engine = std::make_unique<engine::Engine>(def);
+    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
+    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
+    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
+    auto& registry = engine->Registry();
+    game::RegisterCharacterContent(*assets);
+    game::RegisterLevelContentKinds(*assets);
+    game::RegisterCharacterComponents(registry);
+    game::RegisterUtilComponents(registry);
+    game::RegisterLevelComponents(registry);
+    game::RegisterWorldComponents(registry);
+    game::RegisterFoodContent(*assets, registry);
+    engine::RegisterParticleComponents(registry);
+    engine::RegisterRenderComponents(registry);
+    engine::RegisterSplineComponents(registry);
+    engine::RegisterAnimationComponents(registry);
+    engine::InstallParticles(*engine);
+    engine::InstallAnimation(*engine);
+    physics = &engine::InstallPhysics(*engine, engine::LoadPhysicsDef(*assets));
+    game::InstallWorldHooks(*engine);
+    characterHooks = &game::CharacterHooks::Of(*engine);
+    characterHooks->setMarkerValue = [this](engine::GameObject& marker, int value) {
+      markers.push_back(marker.Name() + " " + std::to_string(value));
+    };
+
+    auto& scene = engine->Scenes().CreateScene("2_Game");
+    engine->Scenes().SetActiveScene(scene);
+    hub = &engine->CreateGameObject("GameEvents").AddComponent<game::GameEvents>();
+    hub->SetTrace([this](const std::string& event, const std::string& arg) {
+      events.push_back(arg == "null" ? event : event + " " + arg);
+    });
+    store = engine::PreferenceStore::OpenInMemory(engine->GetLog());
+    accessor = &engine->CreateGameObject("Accessor").AddComponent<game::AssetAccessor>();
+    accessor->gameSettings.SetPath(std::string(game::kGameSettingsPath));
+    engine::AssetErrors errors;
+    accessor->gameSettings.Resolve(*assets, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    save = &engine->CreateGameObject("Save").AddComponent<game::SaveDataManager>();
+    save->Bind(*store, engine->GetLog(), accessor->GameSettings());
+  }
+
+  // The player at `position`, facing +Z, at level 1 with health 1.
+  game::PlayerCharacter& SpawnPlayer(glm::vec3 position = glm::vec3(0.0f)) {
+    engine::GameObject& object = engine->CreateGameObject("Player");
+    object.layer = engine->Layers().NameToLayer("Player");
+    object.GetTransform().SetPosition(position);
+    object.AddComponent<engine::Rigidbody>();
+    object.AddComponent<engine::CapsuleCollider>();
+    player = &object.AddComponent<game::PlayerCharacter>();
+    return *player;
+  }
+
+  // Boot, then the player.
+  game::PlayerCharacter& BootWithPlayer() {
+    Boot();
+    return SpawnPlayer();
+  }
+
+  void FirstTouch() { hub->onMainMenuFirstTouchReceived.Invoke(); }
+
+  // Copies a template built from `node` into the scene at `position`.
+  engine::GameObject& Place(const std::string& name, const nlohmann::json& node,
+                            glm::vec3 position = glm::vec3(0.0f)) {
+    const std::string path = "templates/test/placed_" + name;
+    Write(path + ".json", node);
+    engine::InstantiateOptions options;
+    options.position = position;
+    engine::GameObject* object = engine::Instantiate(*engine, path, options);
+    EXPECT_NE(object, nullptr) << name;
+    return *object;
+  }
+
+  // One frame of one physics step.
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) engine->Step(0.02f);
+  }
+
+  // Drives the player at `velocity` for `frames` frames.
+  void Drive(glm::vec3 velocity, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      player->CharacterRigidbody()->SetVelocity(velocity);
+      Step();
+    }
+  }
+
+  int Count(const std::string& event) const {
+    int n = 0;
+    for (const auto& e : events)
+      if (e == event || e.rfind(event + " ", 0) == 0) ++n;
+    return n;
+  }
+
+  std::vector<std::string> TakeErrors() {
+    auto errors = capture->Errors();
+    capture->Clear();
+    return errors;
+  }
+
+  fs::path root;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::LogCapture> capture;
+  std::unique_ptr<engine::PreferenceStore> store;
+  engine::Assets* assets = nullptr;
+  engine::PhysicsWorld* physics = nullptr;
+  game::CharacterHooks* characterHooks = nullptr;
+  game::GameEvents* hub = nullptr;
+  game::AssetAccessor* accessor = nullptr;
+  game::SaveDataManager* save = nullptr;
+  game::PlayerCharacter* player = nullptr;
+  std::vector<std::string> events;   // hub events, "name arg"
+  std::vector<std::string> markers;  // marker values, "marker value"
+};
+
+}  // namespace world_test
