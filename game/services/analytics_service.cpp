@@ -1,0 +1,58 @@
+#include "game/services/analytics_service.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+
+namespace game {
+
+AnalyticsService::AnalyticsService(AnalyticsServiceDef def, engine::Log& log)
+    : log_(log), dataDir_(std::move(def.dataDir)) {
+  if (!dataDir_.empty())
+    path_ = (std::filesystem::path(dataDir_) / std::string(kAnalyticsFile)).string();
+}
+
+void AnalyticsService::Initialize() {
+  if (initialized_) return;
+  initialized_ = true;
+  for (const AnalyticsEvent& event : sent_) WriteLine(event);
+}
+
+void AnalyticsService::DesignEvent(std::string_view name) {
+  AnalyticsEvent event{static_cast<int>(sent_.size()) + 1, "design", std::string(name)};
+  if (initialized_) WriteLine(event);
+  sent_.push_back(std::move(event));
+}
+
+int AnalyticsService::CountOf(std::string_view name) const {
+  return static_cast<int>(std::count_if(
+      sent_.begin(), sent_.end(), [name](const AnalyticsEvent& e) { return e.name == name; }));
+}
+
+void AnalyticsService::WriteLine(const AnalyticsEvent& event) {
+  if (path_.empty() || fileFailed_) return;
+  if (!file_.is_open()) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    file_.open(path_, std::ios::out | std::ios::app | std::ios::binary);
+    if (!file_) {
+      // Reported once; the events stay in memory.
+      fileFailed_ = true;
+      log_.Errorf("analytics: cannot write events to {}; they stay in memory", path_);
+      return;
+    }
+  }
+  nlohmann::json line = {{"n", event.number}, {"kind", event.kind}, {"name", event.name}};
+  file_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  file_.flush();  // a crash keeps every line already sent
+}
+
+AnalyticsService& InstallAnalyticsService(engine::Engine& engine, AnalyticsServiceDef def) {
+  return engine.SetModule(std::make_shared<AnalyticsService>(std::move(def), engine.GetLog()));
+}
+
+}  // namespace game

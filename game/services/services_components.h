@@ -1,0 +1,12 @@
+#pragma once
+// The component types of the services module, for templates.
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace game {
+
+// ExitGamePanel, ChannelServiceOverlay.
+void RegisterServicesComponents(engine::ComponentRegistry& registry);
+
+}  // namespace game
