@@ -6,7 +6,9 @@
 #include "game/level/level_components.h"
 #include "game/character/character_components.h"
 #include "game/character/steering_components.h"
+#include "game/services/services_components.h"
 #include "game/ui/language_data.h"
+#include "game/ui/ui_components.h"
 #include "game/util/util_components.h"
 #include "game/world/food_data.h"
 #include "game/world/world_components.h"
@@ -21,6 +23,8 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   game::RegisterSteeringComponents(registry);
   game::RegisterUtilComponents(registry);
   game::RegisterWorldComponents(registry);
+  game::RegisterGameUiComponents(registry);
+  game::RegisterServicesComponents(registry);
   // Content kinds before the settings load: the settings refer to them.
   game::RegisterCharacterContent(assets);
   game::RegisterFoodContent(assets, registry);
