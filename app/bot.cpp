@@ -1,16 +1,239 @@
 #include "app/bot.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/render_components.h"
+#include "game/character/player_character.h"
+#include "game/character/player_runner.h"
+#include "game/core/asset_accessor.h"
+#include "game/flow/game_runner_state.h"
+#include "game/flow/game_state.h"
+#include "game/flow/main_menu_state.h"
+#include "game/flow/player.h"
+#include "game/level/level_generator.h"
+#include "game/level/level_segment.h"
+#include "game/level/runner_segment.h"
+#include "game/level/start_segment.h"
+#include "game/ui/ui_manager.h"
+#include "game/world/coins.h"
+#include "game/world/food.h"
+#include "game/world/obstacle.h"
 
 namespace app {
 
+namespace {
+constexpr float kStickTravel = 90.0f;     // pixels the bot moves its finger from the stick's centre
+constexpr float kMenuWait = 0.4f;         // seconds a player looks at the menu before tapping
+constexpr float kLookAhead = 14.0f;       // metres of bridge the bot reads ahead
+constexpr float kMaxIslandSeconds = 35.0f;  // then it heads for the exit whatever its size
+}  // namespace
+
 Bot::Bot(engine::Engine& engine, BotDef def) : engine_(engine), def_(def), random_(def.seed) {}
 
+glm::vec2 Bot::Screen() const {
+  auto* input = engine_.GetModule<engine::Input>();
+  return input ? input->ScreenSize() : glm::vec2(540.0f, 960.0f);
+}
+
+Bot::Phase Bot::CurrentPhase() const {
+  if (auto* s = game::GameRunnerState::SceneInstance(); s && s->Enabled()) return Phase::Bridge;
+  if (auto* s = game::GameState::SceneInstance(); s && s->Enabled()) return Phase::Island;
+  if (auto* s = game::MainMenuState::SceneInstance(); s && s->Enabled()) return Phase::MainMenu;
+  return game::Player::SceneInstance() ? Phase::Other : Phase::None;
+}
+
+void Bot::ReleaseIfHeld() {
+  auto* input = engine_.GetModule<engine::Input>();
+  if (held_ && input) input->Program().Release();
+  held_ = false;
+}
+
 void Bot::Update() {
-  ++frame_;
+  Phase phase = CurrentPhase();
+  if (phase != phase_) {
+    ReleaseIfHeld();
+    phase_ = phase;
+    phaseFrames_ = 0;
+  }
+  ++phaseFrames_;
+  switch (phase_) {
+    case Phase::MainMenu: OnMainMenu(); break;
+    case Phase::Island: OnIsland(); break;
+    case Phase::Bridge: OnBridge(); break;
+    default: ReleaseIfHeld(); break;
+  }
+}
+
+void Bot::OnMainMenu() {
+  // A player taps once the in-game screen is up and has been seen a moment.
+  auto* ui = game::UIManager::SceneInstance();
+  if (ui && !ui->IsShowing(game::UIManager::ScreenType::Game)) return;
+  float waited = static_cast<float>(phaseFrames_) * engine_.GetTime().unscaledDeltaTime;
+  if (waited < kMenuWait) return;
   auto* input = engine_.GetModule<engine::Input>();
   if (!input) return;
-  (void)random_;
+  glm::vec2 screen = Screen();
+  if (!held_) {
+    input->Program().Press({screen.x * 0.5f, screen.y * 0.7f});
+    held_ = true;
+  } else {
+    input->Program().Release();
+    held_ = false;
+  }
+}
+
+bool Bot::GroundAhead(const glm::vec3& from, const glm::vec3& dir, float distance) const {
+  auto* physics = engine_.GetModule<engine::PhysicsWorld>();
+  if (!physics) return true;
+  glm::vec3 probe = from + dir * distance + glm::vec3(0.0f, 4.0f, 0.0f);
+  engine::RaycastHit hit;
+  int ground = engine_.Layers().NameToLayer("Ground");
+  engine::LayerMask mask = ground >= 0 ? engine::LayerMask(1u << ground) : engine::kAllLayers;
+  return physics->Raycast(probe, {0.0f, -1.0f, 0.0f}, 12.0f, mask, hit);
+}
+
+std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
+                                           const glm::vec3& pos) {
+  auto* segment = game::StartSegment::SceneInstance();
+  engine::Transform* exit =
+      segment && segment->GetLevelSegment() ? segment->GetLevelSegment()->Exit() : nullptr;
+  int level = player.CurrentLevel();
+  float seconds = static_cast<float>(islandFrames_) * engine_.GetTime().deltaTime;
+  // Grown enough (or long enough on the island): head for the exit.
+  int wanted = def_.skill >= 0.5f ? 3 : 2;
+  bool grown = level >= std::min(wanted, player.NumberOfLevels());
+  if ((grown || seconds > kMaxIslandSeconds) && exit) return exit->Position();
+  // Else the nearest food it can eat, keeping clear of food too big for it.
+  const game::Food* best = nullptr;
+  float bestScore = 1e9f;
+  for (const game::Food* food : engine_.FindObjectsOfType<game::Food>()) {
+    if (food->Used() || food->RequiredLevel() > level) continue;
+    glm::vec3 p = food->GetTransform().Position();
+    float d = glm::length(glm::vec2(p.x - pos.x, p.z - pos.z));
+    // Bigger food is worth a longer walk.
+    float score = d / static_cast<float>(food->RequiredLevel());
+    if (score < bestScore) {
+      bestScore = score;
+      best = food;
+    }
+  }
+  if (best) return best->GetTransform().Position();
+  if (exit) return exit->Position();
+  return std::nullopt;
+}
+
+void Bot::OnIsland() {
+  auto* input = engine_.GetModule<engine::Input>();
+  auto* root = game::Player::SceneInstance();
+  if (!input || !root) return;
+  auto* player = root->Owner().GetComponent<game::PlayerCharacter>();
+  if (!player) return;
+  ++islandFrames_;
+  glm::vec3 pos = root->GetTransform().Position();
+  auto target = IslandTarget(*player, pos);
+  glm::vec3 dir(0.0f);
+  if (target) {
+    dir = *target - pos;
+    dir.y = 0.0f;
+  }
+  // Steer around food too big to eat: push away from any close one.
+  for (const game::Food* food : engine_.FindObjectsOfType<game::Food>()) {
+    if (food->Used() || food->RequiredLevel() <= player->CurrentLevel()) continue;
+    glm::vec3 away = pos - food->GetTransform().Position();
+    away.y = 0.0f;
+    float d = glm::length(away);
+    if (d > 0.01f && d < 2.5f) dir += away / d * (2.5f - d) * 2.0f;
+  }
+  float len = glm::length(dir);
+  if (len < 0.05f) {
+    ReleaseIfHeld();
+    return;
+  }
+  dir /= len;
+  // Keep away from the water's edge: never walk where no ground is ahead.
+  if (!GroundAhead(pos, dir, 1.6f)) {
+    for (int k = 1; k <= 8; ++k) {
+      float a = 0.6f * static_cast<float>((k + 1) / 2) * (k % 2 ? 1.0f : -1.0f);
+      glm::vec3 d(dir.x * std::cos(a) - dir.z * std::sin(a), 0.0f,
+                  dir.x * std::sin(a) + dir.z * std::cos(a));
+      if (GroundAhead(pos, d, 1.6f)) {
+        dir = d;
+        break;
+      }
+    }
+  }
+  // Screen right is world +x and screen up is world +z; screen y grows downwards.
+  glm::vec2 screen = Screen();
+  if (!held_) {
+    stickOrigin_ = {screen.x * 0.5f, screen.y * 0.75f};
+    input->Program().Press(stickOrigin_);
+    held_ = true;
+    return;
+  }
+  float reach = kStickTravel * (0.6f + 0.4f * def_.skill);
+  pointer_ = stickOrigin_ + glm::vec2(dir.x, -dir.z) * reach;
+  input->Program().MoveTo(pointer_);
+}
+
+void Bot::OnBridge() {
+  auto* input = engine_.GetModule<engine::Input>();
+  auto* root = game::Player::SceneInstance();
+  auto* runnerSegment = game::RunnerSegment::SceneInstance();
+  if (!input || !root || !runnerSegment || !runnerSegment->RunnerPathSpline()) return;
+  const engine::SplineComponent& path = *runnerSegment->RunnerPathSpline();
+  glm::vec3 pos = root->GetTransform().Position();
+  engine::SplineSample here = path.Project(pos);
+  float offset = glm::dot(here.right, pos - here.position);
+  const auto* settings = game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings()
+                                                         : nullptr;
+  float width = settings ? settings->RunnerTrackWidth() : 4.0f;
+  float half = width * 0.5f * 0.8f;
+
+  // Score lanes across the track by what lies ahead on them.
+  auto laneScore = [&](float lane) {
+    float score = -std::abs(lane - offset) * 0.05f;  // prefer small moves
+    auto consider = [&](const glm::vec3& p, float weight, float radius) {
+      glm::vec3 rel = p - pos;
+      float ahead = glm::dot(rel, here.forward);
+      if (ahead < -0.5f || ahead > kLookAhead) return;
+      float side = glm::dot(p - here.position, here.right);
+      float gap = std::abs(side - lane);
+      if (gap < radius) score += weight * (1.0f - gap / radius) * (1.0f - ahead / (kLookAhead * 1.5f));
+    };
+    for (const game::Obstacle* o : engine_.FindObjectsOfType<game::Obstacle>())
+      consider(o->GetTransform().Position(), -10.0f, 1.4f);
+    for (const game::Coins* c : engine_.FindObjectsOfType<game::Coins>())
+      consider(c->GetTransform().Position(), 1.0f, 0.8f);
+    return score;
+  };
+  float best = offset;
+  float bestScore = -1e9f;
+  for (int i = 0; i <= 8; ++i) {
+    float lane = -half + (2.0f * half) * static_cast<float>(i) / 8.0f;
+    float s = laneScore(lane);
+    if (s > bestScore) {
+      bestScore = s;
+      best = lane;
+    }
+  }
+  float error = best - offset;
+  glm::vec2 screen = Screen();
+  if (!held_ || pointer_.x < screen.x * 0.1f || pointer_.x > screen.x * 0.9f) {
+    // Lift and put the finger down again in the middle before running out of screen.
+    ReleaseIfHeld();
+    pointer_ = {screen.x * 0.5f, screen.y * 0.75f};
+    input->Program().Press(pointer_);
+    held_ = true;
+    return;
+  }
+  // A drag of a few pixels a frame, towards the chosen lane; steadier with skill.
+  float gain = 6.0f + 10.0f * def_.skill;
+  float step = std::clamp(error * gain, -14.0f, 14.0f);
+  pointer_.x += step;
+  input->Program().MoveTo(pointer_);
 }
 
 }  // namespace app

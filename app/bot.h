@@ -1,8 +1,18 @@
 #pragma once
 // The bot: plays through the same input a player gives (pointer press, drag
-// and release at screen positions), deciding only from what a player can see.
+// and release at screen positions), deciding only from what a player can see:
+// where the food, coins and obstacles are, how big the monster is, where the
+// island ends. A seed makes it deterministic.
+#include <optional>
+
+#include <glm/glm.hpp>
+
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
+
+namespace game {
+class PlayerCharacter;
+}
 
 namespace app {
 
@@ -19,10 +29,27 @@ class Bot {
   void Update();
 
  private:
+  enum class Phase { None, MainMenu, Island, Bridge, Other };
+  Phase CurrentPhase() const;
+  void OnMainMenu();
+  void OnIsland();
+  void OnBridge();
+  void ReleaseIfHeld();
+  glm::vec2 Screen() const;
+  // Where the monster should go on the island, on the ground plane.
+  std::optional<glm::vec3> IslandTarget(const game::PlayerCharacter& player, const glm::vec3& pos);
+  bool GroundAhead(const glm::vec3& from, const glm::vec3& dir, float distance) const;
+
   engine::Engine& engine_;
   BotDef def_;
   engine::Random random_;
-  int frame_ = 0;
+  Phase phase_ = Phase::None;
+  int phaseFrames_ = 0;
+  bool held_ = false;
+  glm::vec2 pointer_{0.0f};
+  glm::vec2 stickOrigin_{0.0f};
+  int islandFrames_ = 0;
+  float wanderAngle_ = 0.0f;
 };
 
 }  // namespace app

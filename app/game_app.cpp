@@ -64,6 +64,7 @@ GameApp::GameApp(const AppOptions& options, StoreAccess access,
   game::InstallChannelService(*engine_, game::ChannelSetup{options_.channel, options_.ads,
                                                            dataDir_.string(), options_.seed});
   RegisterGame(*engine_, *assets_);
+  ConnectFlow(*engine_, dataDir_.string());
   InstallTrace();
 }
 

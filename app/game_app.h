@@ -63,5 +63,7 @@ class GameApp {
 
 // Registers every component type and content kind of the game.
 void RegisterGame(engine::Engine& engine, engine::Assets& assets);
+// Fills the flow's hooks with the screens, channel and analytics services.
+void ConnectFlow(engine::Engine& engine, const std::string& dataDir);
 
 }  // namespace app

@@ -6,7 +6,11 @@
 #include "game/level/level_components.h"
 #include "game/character/character_components.h"
 #include "game/character/steering_components.h"
+#include "game/flow/flow_hooks.h"
+#include "game/services/analytics_service.h"
+#include "game/services/sdk_manager.h"
 #include "game/services/services_components.h"
+#include "game/ui/ui_manager.h"
 #include "game/ui/language_data.h"
 #include "game/ui/ui_components.h"
 #include "game/util/util_components.h"
@@ -14,6 +18,27 @@
 #include "game/world/world_components.h"
 
 namespace app {
+
+// The flow sits below the screens and services; these hooks connect them.
+void ConnectFlow(engine::Engine& engine, const std::string& dataDir) {
+  game::InstallFlowHooks(engine);
+  auto& flow = game::FlowHooks::Of(engine);
+  flow.isScreenSwitching = [] {
+    auto* ui = game::UIManager::SceneInstance();
+    return ui && ui->IsTransitioning();
+  };
+  flow.addTransitionCompleteListener = [](engine::Component& listener,
+                                          std::function<void(bool)> handler) {
+    if (auto* ui = game::UIManager::SceneInstance())
+      ui->onTransitionComplete.AddListener(&listener, [handler](game::UIManager::ScreenType type) {
+        handler(type == game::UIManager::ScreenType::Game);
+      });
+  };
+  flow.showLoadingTj = [] { game::SDKManager::ShowLoadingTj(); };
+  auto& analytics = game::InstallAnalyticsService(engine, {.dataDir = dataDir});
+  flow.initializeAnalytics = [&analytics] { analytics.Initialize(); };
+  flow.sendDesignEvent = [&analytics](std::string_view name) { analytics.DesignEvent(name); };
+}
 
 void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   auto& registry = engine.Registry();

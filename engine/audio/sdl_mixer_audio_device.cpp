@@ -161,7 +161,7 @@ std::unique_ptr<AudioDevice> OpenSdlMixerAudioDevice(const SdlMixerDef& def, Log
     return nullptr;
   }
   if (Mix_OpenAudio(def.frequency, MIX_DEFAULT_FORMAT, def.channels, def.chunkSize) != 0) {
-    log.Errorf("audio: cannot open the audio device: {}", Mix_GetError());
+    log.Warningf("audio: cannot open the audio device ({}); playing without sound", Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }

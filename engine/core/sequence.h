@@ -10,6 +10,12 @@
 //   }
 //   StartSequence(Blink());
 //
+// Mind GCC 12: a temporary with a non-trivial destructor inside a co_await
+// expression (a lambda capturing a shared_ptr, passed straight to Until) is
+// destroyed twice. Name such an awaiter first:
+//   auto loaded = engine::Until([op] { return op->IsDone(); });
+//   co_await loaded;
+//
 // A sequence belongs to the component that started it: it stops, and its
 // frame is released, when that component is destroyed or its object is
 // deactivated. Due sequences resume in the Sequences stage of the frame.

@@ -2,6 +2,12 @@
 // LoadingSceneManager: the loader of the loading scene, alive for the whole
 // run. It (re)loads the game scene "2_Game" additively on top of the loading
 // scene and makes it the active scene; one load at a time.
+//
+// When created it reports the loading statistics event, starts the analytics
+// service and hooks the engine log: every error or exception logged from then
+// on sends the analytics design event "Exception" (once, however many loaders
+// a reload of the loading scene has left alive; errors logged while the event
+// is being sent are not reported again).
 #include <string>
 
 #include "engine/core/engine.h"
@@ -23,6 +29,7 @@ class LoadingSceneManager : public Singleton<LoadingSceneManager> {
 
   void Fields(engine::FieldVisitor& v) override;
   void OnCreate() override;
+  void OnDestroy() override;
 
   // Hides the overlay, shows the loader's cameras and starts the load
   // sequence; a request while a load runs is ignored.
@@ -33,7 +40,16 @@ class LoadingSceneManager : public Singleton<LoadingSceneManager> {
  private:
   engine::Sequence LoadSequence();
   void HandleBugsFixed() { LoadGameScene(); }
+  void ShowLoadingTj();
+  void HookLog();
+  void UnhookLog();
+  void HandleLogMessage(const engine::LogMessage& message);
+  // The live loader whose hook reports errors: the first one hooked.
+  bool IsReportingLoader() const;
+
   bool isLoading = false;
+  engine::Log::SubscriptionId logSubscription_ = 0;
+  bool sendingException_ = false;
   int gameSceneLoads = 0;
 };
 

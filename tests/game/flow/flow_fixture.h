@@ -1,0 +1,427 @@
+#pragma once
+// The game flow as the player meets it, in a small world: a scratch assets
+// folder (one character of three levels, one food, a level made of the arena
+// and a score block), the build list of the real game (preload, splash, the
+// loading scene at index 2 and "2_Game"), both scenes built in code with just
+// the flow's objects, and stand-ins for what sits above the flow: a screen
+// manager that is told when its switches end, the bridge runner and the boss
+// fight state (registered under their real type names).
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/assets/json_fields.h"
+#include "engine/assets/templates.h"
+#include "engine/core/engine.h"
+#include "engine/particles/particles.h"
+#include "engine/physics/physics_world.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/render_components.h"
+#include "game/character/character_components.h"
+#include "game/character/player_character.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/dvr.h"
+#include "game/core/event_trace.h"
+#include "game/core/game_events.h"
+#include "game/core/game_settings.h"
+#include "game/core/save_data_manager.h"
+#include "game/flow/flow_components.h"
+#include "game/flow/flow_hooks.h"
+#include "game/flow/game_lost_state.h"
+#include "game/flow/game_runner_state.h"
+#include "game/flow/game_state.h"
+#include "game/flow/game_won_state.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/loading_scene_manager.h"
+#include "game/flow/main_menu_first_touch_controller.h"
+#include "game/flow/main_menu_state.h"
+#include "game/flow/player.h"
+#include "game/flow/preload_objects_manager.h"
+#include "game/level/bonus_distance_block.h"
+#include "game/level/end_segment.h"
+#include "game/level/level_components.h"
+#include "game/level/level_generator.h"
+#include "game/services/analytics_service.h"
+#include "game/world/food_data.h"
+
+namespace flow_test {
+
+namespace fs = std::filesystem;
+
+// The bridge runner as the flow sees it: a component the bridge state
+// switches on and off.
+class RunnerStub : public engine::Component {};
+
+// The boss fight state's border: it starts disabled, raises onBossFightStarted
+// first thing on every enabling, and leaves by enabling the won or lost state
+// and then raising onBossFightStateExited.
+class BossFightStub : public game::SceneSingleton<BossFightStub> {
+ public:
+  int enablings = 0;
+  void OnCreate() override { SetEnabled(false); }
+  void OnEnable() override {
+    ++enablings;
+    if (auto* hub = game::GameEvents::SceneInstance()) hub->onBossFightStarted.Invoke();
+  }
+  template <class Next>
+  void LeaveFor() {
+    SetEnabled(false);
+    Next::SceneInstance()->SetEnabled(true);
+    if (auto* hub = game::GameEvents::SceneInstance()) hub->onBossFightStateExited.Invoke();
+  }
+};
+
+// The screen manager: whether a switch is running, and its completion event.
+struct FakeScreens {
+  bool switching = false;
+  engine::EventWrapper<bool> onTransitionComplete;
+  void Complete(bool toGameScreen) { onTransitionComplete.Invoke(toGameScreen); }
+};
+
+// What a test varies about the content and the game scene.
+struct FlowOptions {
+  float minimumLoadingScreenTime = 0.0f;
+  float gameLostUIDelay = 0.5f;
+  float runnerSectionPlayerRunSpeed = 5.0f;
+  float playerSpacingBehindBoss = 1.5f;
+  bool levelOverrideEnabled = false;
+  int levelOverride = 1;
+  bool withBossFight = true;
+  float waterHeight = -2.0f;
+  glm::vec3 playerStart{0.0f, 1.0f, -6.0f};
+};
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class FlowScene : public ::testing::Test {
+ public:
+  FlowScene() {
+    static std::atomic<int> counter{0};
+    root = fs::temp_directory_path() /
+           ("chompion-flow-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root);
+    game::DVR::Reset();
+  }
+  ~FlowScene() override {
+    Shutdown();
+    game::DVR::Reset();
+    fs::remove_all(root);
+  }
+
+  // Ends the run (the store goes too); Start may begin another.
+  void Shutdown() {
+    if (engine) engine->Quit();
+    capture.reset();
+    engine.reset();
+    store.reset();
+    events.clear();
+    loadingStatistics = 0;
+    screens.switching = false;
+  }
+
+  // --- Content ---
+  void Write(const std::string& relative, const nlohmann::json& json) const {
+    fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump(2);
+  }
+
+  void WriteContent() {
+    nlohmann::json levels = nlohmann::json::array();
+    const int thresholds[] = {10, 30, 60};
+    const int starting[] = {0, 12, 35};
+    for (int i = 0; i < 3; ++i) {
+      const std::string visual = "templates/char/l" + std::to_string(i + 1);
+      nlohmann::json model = {{"name", "Model" + std::to_string(i + 1)}};
+      // The second level's model carries an effect, for the warm-up copies.
+      if (i == 1)
+        model["children"] = {{{"name", "Sparkle"},
+                              {"components",
+                               {{{"type", "ParticleSystem"},
+                                 {"playOnAwake", false},
+                                 {"looping", true},
+                                 {"rateOverTime", 0.0}}}}}};
+      Write(visual + ".json", model);
+      levels.push_back({{"startingHealth", starting[i]},
+                        {"requiredHealthToEvolve", thresholds[i]},
+                        {"startingScale", 1.0},
+                        {"endingScale", 1.0},
+                        {"startingMaxSpeed", 2.0},
+                        {"endingMaxSpeed", 3.0},
+                        {"damagePerPunch", 5},
+                        {"characterRenderer", visual}});
+    }
+    Write("data/characters/one.json", {{"characterID", 1},
+                                       {"bossLaunchForceMultiplier", 1.0},
+                                       {"bossPrefabs", {"templates/boss"}},
+                                       {"levelsData", levels}});
+    Write("templates/food.json", {{"name", "Food"}});
+    Write("data/foods/food_301.json", {{"foodID", 301},
+                                       {"foodName", "Apple"},
+                                       {"level1Prefab", "templates/food"},
+                                       {"level2Prefab", "templates/food"},
+                                       {"level3Prefab", "templates/food"}});
+    Write("templates/boss.json", {{"name", "Boss"}});
+    Write("templates/end.json",
+          {{"name", "End"},
+           {"components",
+            {{{"type", "LevelSegment"}, {"entrance", "Entrance"}, {"exit", "Exit"}},
+             {{"type", "EndSegment"},
+              {"bossFightPlayerTransform", "PlayerPose"},
+              {"bossFightBossTransform", "BossPose"},
+              {"bossPlaceholderPrefab", "templates/boss"}}}},
+           {"children",
+            {{{"name", "Entrance"}},
+             {{"name", "Exit"}, {"position", {0, 0, 10}}},
+             {{"name", "PlayerPose"}, {"position", {0, 0, 4}}, {"rotation", {0, 30, 0}}},
+             {{"name", "BossPose"}, {"position", {0, 0, 6}}, {"rotation", {0, 180, 0}}}}}});
+    Write("templates/block.json",
+          {{"name", "Block"},
+           {"components",
+            {{{"type", "LevelSegment"}, {"entrance", "Entrance"}, {"exit", "Exit"}},
+             {{"type", "BonusDistanceBlock"}}}},
+           {"children", {{{"name", "Entrance"}}, {{"name", "Exit"}, {"position", {0, 0, 4}}}}}});
+    Write("data/levels/layouts/arena.json",
+          {{"sequences", {{{"levelSegments", {{{"levelSegment", "templates/end"}}}}}}}});
+    Write("data/levels/test.json",
+          {{"kind", "DefaultLevelGenerationData"},
+           {"fixedLevels", nlohmann::json::array()},
+           {"randomLevels",
+            {{{"levelData", "data/levels/layouts/arena"}, {"bossDamagePerPunch", 2}}}}});
+  }
+
+  game::GameSettings MakeSettings() const {
+    game::GameSettings s;
+    s.commonCharacters = {game::ContentRef<game::CharacterLevelsData>("data/characters/one")};
+    s.foodData = {game::ContentRef<game::FoodData>("data/foods/food_301")};
+    s.numberOfBonusScoreBlocks = 2;
+    s.bonusDistanceBlockPrefab.SetPath("templates/block");
+    s.endBonusBlocksColors = {glm::vec4(1.0f)};
+    s.requiredLevelForGateOpen = 2;
+    s.numberOfBossBallLanes = 1;
+    s.playerAttackComboLength = 1;
+    s.comboTextKeys = {"combo"};
+    s.levelGenerationOverrideEnabled = true;
+    s.levelGenerationDataOverride.SetPath("data/levels/test");
+    s.minimumLoadingScreenTime = options.minimumLoadingScreenTime;
+    s.gameLostUIDelay = options.gameLostUIDelay;
+    s.runnerSectionPlayerRunSpeed = options.runnerSectionPlayerRunSpeed;
+    s.playerSpacingBehindBoss = options.playerSpacingBehindBoss;
+    s.levelOverrideEnabled = options.levelOverrideEnabled;
+    s.levelOverride = options.levelOverride;
+    return s;
+  }
+
+  // --- The engine and the two scenes ---
+  // Makes the engine, its modules, the settings and the build list; the game
+  // starts with LoadLoadingScene (or Boot, which also waits for the menu).
+  void Start() {
+    WriteContent();
+    game::GameSettings settings = MakeSettings();
+    Write("data/settings.json", engine::WriteRecord(settings));
+    engine::EngineDef def;
+    def.logToConsole = false;
+    engine = std::make_unique<engine::Engine>(def);
+    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
+    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
+    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
+    physics = &engine::InstallPhysics(*engine);
+    game::RegisterCharacterContent(*assets);
+    game::RegisterLevelContentKinds(*assets);
+    auto& registry = engine->Registry();
+    game::RegisterFoodContent(*assets, registry);
+    game::RegisterFlowComponents(registry);
+    game::RegisterLevelComponents(registry);
+    engine::RegisterParticleComponents(registry);
+    engine::InstallParticles(*engine);
+    registry.Register<RunnerStub>(std::string(game::kPlayerRunnerTypeName));
+    registry.Register<BossFightStub>(std::string(game::kBossFightStateTypeName));
+    engine->SetModule(std::make_shared<game::EventTrace>(
+        [this](const std::string& event, const std::string&) { events.push_back(event); }));
+    analytics = &game::InstallAnalyticsService(*engine, {.dataDir = (root / "data").string()});
+    InstallHooks();
+    game::InstallFlowHooks(*engine);
+
+    storeLog.SetConsoleEnabled(false);
+    store = engine::PreferenceStore::OpenInMemory(storeLog);
+    auto& kept = engine->Scenes().KeptScene();
+    accessor = &kept.CreateObject("Accessor").AddComponent<game::AssetAccessor>();
+    accessor->gameSettings.SetPath(std::string(game::kGameSettingsPath));
+    engine::AssetErrors errors;
+    accessor->gameSettings.Resolve(*assets, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+
+    engine->Scenes().SetBuildList(
+        {{"0_Preload", {}},
+         {"1_Splash", {}},
+         {"2_Loading", [this](engine::Engine&, engine::Scene& s) { BuildLoadingScene(s); }},
+         {"2_Game", [this](engine::Engine&, engine::Scene& s) { BuildGameScene(s); }}});
+  }
+
+  void InstallHooks() {
+    auto& hooks = game::FlowHooks::Of(*engine);
+    hooks.isScreenSwitching = [this] { return screens.switching; };
+    hooks.addTransitionCompleteListener = [this](engine::Component& listener,
+                                                 std::function<void(bool)> handler) {
+      screens.onTransitionComplete.AddListener(&listener, std::move(handler));
+    };
+    hooks.addRewardedVideoAdRewardedListener = [this](engine::Component& listener,
+                                                      std::function<void()> handler) {
+      onRewardedVideoAdRewarded.AddListener(&listener, std::move(handler));
+    };
+    hooks.showLoadingTj = [this] { ++loadingStatistics; };
+    hooks.initializeAnalytics = [this] { analytics->Initialize(); };
+    hooks.sendDesignEvent = [this](std::string_view name) { analytics->DesignEvent(name); };
+  }
+
+  void BuildLoadingScene(engine::Scene& scene) {
+    scene.CreateObject("GameSessionEvents").AddComponent<game::GameSessionEvents>();
+    auto& save = scene.CreateObject("SaveDataManager").AddComponent<game::SaveDataManager>();
+    save.Bind(*store, engine->GetLog(), accessor->GameSettings());
+    engine::GameObject& cameras = scene.CreateObject("Cameras");
+    auto& loader = scene.CreateObject("Loader").AddComponent<game::LoadingSceneManager>();
+    loader.cameras.Reset(&cameras);
+  }
+
+  void BuildGameScene(engine::Scene& scene) {
+    scene.CreateObject("GameEvents").AddComponent<game::GameEvents>();
+    auto& manager = scene.CreateObject("LevelManager").AddComponent<game::LevelManager>();
+    auto& generator = scene.CreateObject("LevelGenerator").AddComponent<game::LevelGenerator>();
+    engine::GameObject& water = scene.CreateObject("Water");
+    water.GetTransform().localPosition = {0.0f, options.waterHeight, 0.0f};
+    generator.waterPlane.Reset(&water.AddComponent<engine::MeshRenderer>());
+    engine::GameObject& states = scene.CreateObject("GameStates");
+    states.AddComponent<game::MainMenuState>();
+    states.AddComponent<game::GameState>();
+    states.AddComponent<game::GameRunnerState>();
+    states.AddComponent<game::GameWonState>();
+    states.AddComponent<game::GameLostState>();
+    if (options.withBossFight) scene.CreateObject("BossFight").AddComponent<BossFightStub>();
+    engine::GameObject& player = scene.CreateObject("Player");
+    player.GetTransform().localPosition = options.playerStart;
+    player.AddComponent<game::Player>();
+    manager.playerCharacter.Reset(&player.AddComponent<game::PlayerCharacter>());
+    player.AddComponent<RunnerStub>().SetEnabled(false);
+    manager.mainMenuFirstTouchController.Reset(
+        &scene.CreateObject("TouchArea").AddComponent<game::MainMenuFirstTouchController>());
+    scene.CreateObject("Preload").AddComponent<game::PreloadObjectsManager>();
+    if (buildGameSceneExtra) buildGameSceneExtra(scene);
+  }
+
+  void LoadLoadingScene() { engine->Scenes().LoadScene(2); }
+
+  // Starts the game and steps until the main menu state is enabled.
+  void Boot() {
+    Start();
+    LoadLoadingScene();
+    ASSERT_TRUE(StepUntil([] {
+      auto* menu = game::MainMenuState::SceneInstance();
+      return menu && menu->IsActiveAndEnabled();
+    })) << "the main menu never came up";
+  }
+
+  // The screen manager finishes its switch to the game screen; the touch area is pressed.
+  void StartPlay() {
+    screens.Complete(true);
+    TouchArea()->Press();
+  }
+
+  // --- Stepping ---
+  void Step(int frames = 1, float dt = kFrame) {
+    for (int i = 0; i < frames; ++i) engine->Step(dt);
+  }
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      engine->Step(kFrame);
+    }
+    return done();
+  }
+
+  // --- What the tests look at ---
+  game::SaveDataManager* Save() const { return game::SaveDataManager::SceneInstance(); }
+  game::LevelManager* Manager() const { return game::LevelManager::SceneInstance(); }
+  game::PlayerCharacter* Character() const { return Manager()->PlayerCharacter(); }
+  game::MainMenuFirstTouchController* TouchArea() const {
+    return Manager()->MainMenuFirstTouchController();
+  }
+  game::GameEvents* Hub() const { return game::GameEvents::SceneInstance(); }
+  engine::Transform& PlayerRoot() const { return game::Player::SceneInstance()->GetTransform(); }
+  RunnerStub* Runner() const { return Character()->Owner().GetComponent<RunnerStub>(); }
+
+  // The name of the one phase state that is enabled; "" for none, "several" for more.
+  std::string EnabledPhase() const {
+    std::vector<std::string> on;
+    auto check = [&on](engine::Component* state, const char* name) {
+      if (state && state->IsActiveAndEnabled()) on.push_back(name);
+    };
+    check(game::MainMenuState::SceneInstance(), "MainMenuState");
+    check(game::GameState::SceneInstance(), "GameState");
+    check(game::GameRunnerState::SceneInstance(), "GameRunnerState");
+    check(BossFightStub::SceneInstance(), "BossFightState");
+    check(game::GameWonState::SceneInstance(), "GameWonState");
+    check(game::GameLostState::SceneInstance(), "GameLostState");
+    if (on.size() > 1) return "several";
+    return on.empty() ? "" : on.front();
+  }
+
+  // The events raised since the mark, keeping only those named in `keep`.
+  std::vector<std::string> EventsSince(std::size_t mark,
+                                       const std::vector<std::string>& keep) const {
+    std::vector<std::string> out;
+    for (std::size_t i = mark; i < events.size(); ++i)
+      if (std::find(keep.begin(), keep.end(), events[i]) != keep.end()) out.push_back(events[i]);
+    return out;
+  }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
+
+  std::vector<std::string> TakeErrors() {
+    auto errors = capture->Errors();
+    capture->Clear();
+    return errors;
+  }
+
+  FlowOptions options;
+  std::function<void(engine::Scene&)> buildGameSceneExtra;
+  fs::path root;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::LogCapture> capture;
+  engine::Log storeLog;  // outlives every engine of the test, as the store does
+  std::unique_ptr<engine::PreferenceStore> store;
+  engine::Assets* assets = nullptr;
+  engine::PhysicsWorld* physics = nullptr;
+  game::AssetAccessor* accessor = nullptr;
+  game::AnalyticsService* analytics = nullptr;
+  FakeScreens screens;
+  engine::EventWrapper<> onRewardedVideoAdRewarded;
+  int loadingStatistics = 0;
+  std::vector<std::string> events;
+};
+
+// The phase events, in the order a whole level raises them.
+inline const std::vector<std::string> kPhaseEvents = {"onLevelGenerationComplete",
+                                                      "onMainMenuFirstTouchReceived",
+                                                      "onGameStateEntered",
+                                                      "onRunnerStateEntered",
+                                                      "onPlayerExitedRunnerSegment",
+                                                      "onBossFightStarted",
+                                                      "onRunnerStateExited",
+                                                      "onGameLostStateEntered",
+                                                      "onGameLostStateEnteredTimeDelayComplete",
+                                                      "onGameWonStateEntered",
+                                                      "onBossFightStateExited"};
+
+}  // namespace flow_test
