@@ -173,6 +173,8 @@ void Bot::OnIsland() {
     held_ = true;
     return;
   }
+  // Move only once the press has landed, like a finger that touches before it drags.
+  if (!input->GetPointer()) return;
   float reach = kStickTravel * (0.6f + 0.4f * def_.skill);
   pointer_ = stickOrigin_ + glm::vec2(dir.x, -dir.z) * reach;
   input->Program().MoveTo(pointer_);
@@ -229,6 +231,7 @@ void Bot::OnBridge() {
     held_ = true;
     return;
   }
+  if (!input->GetPointer()) return;
   // A drag of a few pixels a frame, towards the chosen lane; steadier with skill.
   float gain = 6.0f + 10.0f * def_.skill;
   float step = std::clamp(error * gain, -14.0f, 14.0f);

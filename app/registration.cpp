@@ -7,6 +7,8 @@
 #include "game/character/character_components.h"
 #include "game/character/steering_components.h"
 #include "game/flow/flow_hooks.h"
+#include "game/presentation/camera_manager.h"
+#include "game/presentation/presentation_components.h"
 #include "game/services/analytics_service.h"
 #include "game/services/sdk_manager.h"
 #include "game/services/services_components.h"
@@ -50,6 +52,7 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   game::RegisterWorldComponents(registry);
   game::RegisterGameUiComponents(registry);
   game::RegisterServicesComponents(registry);
+  game::RegisterPresentationComponents(registry);
   // Content kinds before the settings load: the settings refer to them.
   game::RegisterCharacterContent(assets);
   game::RegisterFoodContent(assets, registry);

@@ -114,10 +114,12 @@ void IslandSteering::Steer() {
 
   const engine::Input* input = GetInput();
   const GameSettings* settings = Settings();
-  UIAnalogStick* stick = Stick();
   IslandSteeringInput in;
-  in.drag = stick ? stick->CurrentDragAmount() : glm::vec3(0.0f);
   in.pointerHeld = input && input->GetPointer();
+  // The stick is looked for only when a finger is down: a scene without a HUD
+  // is not searched every step.
+  UIAnalogStick* stick = in.pointerHeld ? Stick() : nullptr;
+  in.drag = stick ? stick->CurrentDragAmount() : glm::vec3(0.0f);
   in.pointerReleased = input && input->GetPointerUp();
   in.maxSidewaysSpeed = character.MaxSidewaysSpeed();
   in.turnSensitivity = settings ? settings->characterTurnSensitivity : 0.0f;

@@ -73,8 +73,8 @@ void PlayerRunner::OnStart() {
 void PlayerRunner::OnUpdate() {
   const float dt = GetEngine().GetTime().deltaTime;
   if (const engine::Input* input = GetInput()) ReadInput(*input, dt);
-  currentHorizontalOffset +=
-      (targetHorizontalOffset - currentHorizontalOffset) * std::clamp(kRunnerOffsetEaseRate * dt, 0.0f, 1.0f);
+  currentHorizontalOffset += (targetHorizontalOffset - currentHorizontalOffset) *
+                             std::clamp(kRunnerOffsetEaseRate * dt, 0.0f, 1.0f);
 
   engine::SplineComponent* path = RunnerPath();
   if (!path) return;
@@ -127,12 +127,16 @@ engine::SplineComponent* PlayerRunner::RunnerPath() {
   return path;
 }
 
-void PlayerRunner::HandleCharacterDied() { SetEnabled(false); }
+void PlayerRunner::HandleCharacterDied() {
+  SetEnabled(false);
+}
 
 void PlayerRunner::HandleCharacterRevived() {
   if (currentSplinePercent < 1.0) SetEnabled(true);
 }
 
-engine::Input* PlayerRunner::GetInput() const { return GetEngine().GetModule<engine::Input>(); }
+engine::Input* PlayerRunner::GetInput() const {
+  return GetEngine().GetModule<engine::Input>();
+}
 
 }  // namespace game

@@ -25,8 +25,8 @@ void RunnerSectionCharacterCollider::OnCreate() {
     collider->SetEnabled(RunnerStateRunning());
   }
   if (GameEvents* hub = GameEvents::SceneInstance()) {
-    hub->onRunnerStateEntered.AddListener(this,
-                                          &RunnerSectionCharacterCollider::HandleRunnerStateEntered);
+    hub->onRunnerStateEntered.AddListener(
+        this, &RunnerSectionCharacterCollider::HandleRunnerStateEntered);
   }
 }
 

@@ -123,7 +123,8 @@ TEST_F(SteeringRunnerTest, ReachingTheEndRaisesTheExitEventAtProgressExactlyOne)
   PlayerCharacter& player = SpawnRunner({0.0f, 0.0f, 0.0f});
   Frame();
   runner->SetEnabled(true);
-  EXPECT_TRUE(player.CharacterRigidbody()->constraints == engine::RigidbodyConstraints::FreezeAll());
+  EXPECT_TRUE(player.CharacterRigidbody()->constraints ==
+              engine::RigidbodyConstraints::FreezeAll());
 
   int reachedFrame = -1;
   for (int i = 0; i < kFramesToTheEnd + 5 && reachedFrame < 0; ++i) {
@@ -136,7 +137,8 @@ TEST_F(SteeringRunnerTest, ReachingTheEndRaisesTheExitEventAtProgressExactlyOne)
 
   // The first frame that begins at the end raises it, and every frame after.
   Frame(3);
-  EXPECT_EQ(exits->frames, (std::vector<int>{reachedFrame + 1, reachedFrame + 2, reachedFrame + 3}));
+  EXPECT_EQ(exits->frames,
+            (std::vector<int>{reachedFrame + 1, reachedFrame + 2, reachedFrame + 3}));
   const glm::vec3 end = player.GetTransform().Position();
   EXPECT_NEAR(end.z, kPathLength, 1e-4f);
   EXPECT_NEAR(end.y, 1.0f, 1e-4f);  // the root's own height above the path

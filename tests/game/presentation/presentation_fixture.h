@@ -1,0 +1,204 @@
+#pragma once
+// A small game scene for the camera tests: a temporary assets folder with one
+// character of three levels (thresholds 10 / 30 / 60), the settings, the
+// event hub, an in-memory save, the player character, and the camera rig
+// (the manager with its sixteen virtual cameras below it, the two real
+// cameras, and a brain on the sky one).
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/assets/json_fields.h"
+#include "engine/assets/templates.h"
+#include "engine/camera/camera.h"
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/camera_system.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/preference_store.h"
+#include "game/character/character_components.h"
+#include "game/character/player_character.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/dvr.h"
+#include "game/core/game_events.h"
+#include "game/core/game_settings.h"
+#include "game/core/save_data_manager.h"
+#include "game/presentation/camera_manager.h"
+#include "game/presentation/presentation_components.h"
+
+namespace game::testing {
+
+namespace fs = std::filesystem;
+
+// The camera set's field names, in declaration order.
+inline const std::vector<std::string>& CameraNames() {
+  static const std::vector<std::string> names = {
+#define CHOMPION_CAMERA_NAME(field, Property) #field,
+      CHOMPION_CAMERA_SET(CHOMPION_CAMERA_NAME)
+#undef CHOMPION_CAMERA_NAME
+  };
+  return names;
+}
+
+class PresentationScene : public ::testing::Test {
+ public:
+  PresentationScene() {
+    static std::atomic<int> counter{0};
+    root = fs::temp_directory_path() / ("chompion-presentation-" + std::to_string(::getpid()) +
+                                        "-" + std::to_string(counter++));
+    fs::remove_all(root);
+    WriteContent();
+    DVR::Reset();
+  }
+  ~PresentationScene() override {
+    Shutdown();
+    DVR::Reset();
+    fs::remove_all(root);
+  }
+
+  // Ends the scene so a table's next case can boot a fresh one.
+  void Shutdown() {
+    if (engine) engine->Quit();
+    capture.reset();
+    engine.reset();
+    cameras.clear();
+  }
+
+  void Write(const std::string& relative, const nlohmann::json& json) {
+    fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump(2);
+  }
+
+  void WriteContent() {
+    nlohmann::json levels = nlohmann::json::array();
+    const int thresholds[] = {10, 30, 60};
+    const int starting[] = {0, 12, 35};
+    for (int i = 0; i < 3; ++i) {
+      const std::string visual = "templates/test/l" + std::to_string(i + 1);
+      Write(visual + ".json", {{"name", "Level" + std::to_string(i + 1)}});
+      levels.push_back({{"startingHealth", starting[i]},
+                        {"requiredHealthToEvolve", thresholds[i]},
+                        {"startingScale", 1.0f + 0.5f * static_cast<float>(i)},
+                        {"endingScale", 1.4f + 0.5f * static_cast<float>(i)},
+                        {"startingMaxSpeed", 2.0f},
+                        {"endingMaxSpeed", 3.0f},
+                        {"damagePerPunch", 5},
+                        {"characterRenderer", visual}});
+    }
+    Write("data/characters/one.json", {{"characterID", 1},
+                                       {"bossLaunchForceMultiplier", 1.0},
+                                       {"bossPrefabs", {"templates/test/boss"}},
+                                       {"levelsData", levels}});
+    Write("templates/test/boss.json", {{"name", "Boss"}});
+    Write("data/foods/apple.json", {{"foodID", 301}});
+  }
+
+  GameSettings MakeSettings() {
+    GameSettings s;
+    s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one")};
+    s.foodData = {ContentRef<FoodData>("data/foods/apple")};
+    s.numberOfBonusScoreBlocks = 1;
+    s.endBonusBlocksColors = {glm::vec4(1.0f)};
+    s.requiredLevelForGateOpen = 2;
+    s.numberOfBossBallLanes = 1;
+    s.playerAttackComboLength = 1;
+    s.comboTextKeys = {"combo"};
+    return s;
+  }
+
+  // The engine, the hub, the save, the player, then the camera rig.
+  void Boot(const engine::CameraBlendDefinition& blend) {
+    if (!fs::exists(root / "data/settings.json")) {
+      GameSettings settings = MakeSettings();
+      Write("data/settings.json", engine::WriteRecord(settings));
+    }
+    engine::EngineDef def;
+    def.logToConsole = false;
+    engine = std::make_unique<engine::Engine>(def);
+    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
+    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
+    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
+    RegisterCharacterContent(*assets);
+    RegisterCharacterComponents(engine->Registry());
+    RegisterPresentationComponents(engine->Registry());
+    engine::InstallCameras(*engine);
+
+    auto& scene = engine->Scenes().CreateScene("2_Game");
+    engine->Scenes().SetActiveScene(scene);
+    hub = &engine->CreateGameObject("GameEvents").AddComponent<GameEvents>();
+    store = engine::PreferenceStore::OpenInMemory(engine->GetLog());
+    accessor = &engine->CreateGameObject("Accessor").AddComponent<AssetAccessor>();
+    accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
+    engine::AssetErrors errors;
+    accessor->gameSettings.Resolve(*assets, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    save = &engine->CreateGameObject("Save").AddComponent<SaveDataManager>();
+    save->Bind(*store, engine->GetLog(), accessor->GameSettings());
+    player = &engine->CreateGameObject("Player").AddComponent<PlayerCharacter>();
+    MakeCameraRig(blend);
+  }
+
+  void MakeCameraRig(const engine::CameraBlendDefinition& blend) {
+    engine::GameObject& sky = engine->CreateGameObject("MainCamera");
+    skyCamera = &sky.AddComponent<engine::Camera>();
+    brain = &sky.AddComponent<engine::CameraBrain>();
+    brain->Blends().defaultBlend = blend;
+    engine::GameObject& plain = engine->CreateGameObject("MainCameraWithoutSkybox");
+    plainCamera = &plain.AddComponent<engine::Camera>();
+
+    engine::GameObject& rig = engine->CreateGameObject("Cameras");
+    rig.SetActive(false);
+    manager = &rig.AddComponent<CameraManager>();
+    manager->mainCameraWithSkybox.Reset(skyCamera);
+    manager->mainCameraWithoutSkybox.Reset(plainCamera);
+    for (const std::string& name : CameraNames()) {
+      engine::GameObject& object = engine->CreateGameObject(name, &rig);
+      cameras[name] = &object.AddComponent<engine::VirtualCamera>();
+    }
+#define CHOMPION_CAMERA_ASSIGN(field, Property) manager->cameraData.field.Reset(cameras[#field]);
+    CHOMPION_CAMERA_SET(CHOMPION_CAMERA_ASSIGN)
+#undef CHOMPION_CAMERA_ASSIGN
+    rig.SetActive(true);
+  }
+
+  void Step(int frames = 1, float dt = 1.0f / 64.0f) {
+    for (int i = 0; i < frames; ++i) engine->Step(dt);
+  }
+
+  // The names of the cameras the brain shows now.
+  std::vector<std::string> LiveCameras() const {
+    std::vector<std::string> live;
+    for (const std::string& name : CameraNames())
+      if (cameras.at(name)->IsLive()) live.push_back(name);
+    return live;
+  }
+
+  fs::path root;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::LogCapture> capture;
+  std::unique_ptr<engine::PreferenceStore> store;
+  engine::Assets* assets = nullptr;
+  GameEvents* hub = nullptr;
+  AssetAccessor* accessor = nullptr;
+  SaveDataManager* save = nullptr;
+  PlayerCharacter* player = nullptr;
+  engine::Camera* skyCamera = nullptr;
+  engine::Camera* plainCamera = nullptr;
+  engine::CameraBrain* brain = nullptr;
+  CameraManager* manager = nullptr;
+  std::map<std::string, engine::VirtualCamera*> cameras;
+};
+
+}  // namespace game::testing
