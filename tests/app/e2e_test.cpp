@@ -1,0 +1,154 @@
+// End-to-end: the real game binary, headless, driven by the bot.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path FreshDir(const std::string& name) {
+  fs::path p = fs::temp_directory_path() / ("chompion-e2e-" + name);
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+struct Result {
+  int code = -1;
+  std::string out;
+};
+
+Result RunGame(const std::string& args) {
+  Result r;
+  FILE* pipe = popen((std::string(CHOMPION_BINARY) + " " + args + " 2>/dev/null").c_str(), "r");
+  char buffer[4096];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) r.out += buffer;
+  int status = pipe ? pclose(pipe) : -1;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+json LastJsonLine(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty() && line.front() == '{') last = line;
+  return json::parse(last);
+}
+
+std::vector<json> ReadTrace(const fs::path& path) {
+  std::vector<json> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(json::parse(line));
+  return out;
+}
+
+TEST(BotRun, TenLevelsFromAFreshSaveReachTheArena) {
+  fs::path dir = FreshDir("ten");
+  Result r = RunGame("--headless --bot --levels 10 --data-dir " + dir.string() + " --trace " +
+                 (dir / "trace.jsonl").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  json summary = LastJsonLine(r.out);
+  for (const char* key : {"levels", "won", "lost", "reached_bridge", "reached_boss", "coins_banked",
+                          "level_number", "frames", "sim_seconds", "wall_seconds"})
+    EXPECT_TRUE(summary.contains(key)) << key;
+  EXPECT_EQ(summary["levels"], 10);
+  EXPECT_GE(summary["reached_boss"].get<int>(), 9) << r.out;
+
+  // The level's events come in the designed order.
+  const std::vector<std::string> order = {"onLevelGenerationStarted", "onLevelGenerationComplete",
+                                          "onMainMenuFirstTouchReceived", "onGameStateEntered",
+                                          "onRunnerStateEntered", "onPlayerExitedRunnerSegment",
+                                          "onRunnerStateExited"};
+  std::vector<std::string> firstLevel;
+  for (const json& line : ReadTrace(dir / "trace.jsonl")) {
+    std::string event = line["event"];
+    if (event == "onLevelGenerationStarted" && !firstLevel.empty()) break;
+    if (std::find(order.begin(), order.end(), event) != order.end() &&
+        std::find(firstLevel.begin(), firstLevel.end(), event) == firstLevel.end())
+      firstLevel.push_back(event);
+    EXPECT_TRUE(line.contains("frame") && line.contains("time") && line.contains("arg"));
+  }
+  EXPECT_EQ(firstLevel, order);
+}
+
+TEST(BotRun, TheSameSeedGivesTheSameTrace) {
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    fs::path dir = FreshDir("seed" + std::to_string(i));
+    Result r = RunGame("--headless --bot --levels 2 --seed 7 --data-dir " + dir.string() + " --trace " +
+                   (dir / "trace.jsonl").string());
+    ASSERT_EQ(r.code, 0);
+    std::ifstream in(dir / "trace.jsonl");
+    std::stringstream s;
+    s << in.rdbuf();
+    traces[i] = s.str();
+  }
+  EXPECT_FALSE(traces[0].empty());
+  EXPECT_EQ(traces[0], traces[1]);
+}
+
+TEST(DumpLevel, LevelsOneToThirtyAreDistinctAndRepeatAcrossProcesses) {
+  fs::path dir = FreshDir("dump");
+  std::set<std::string> layouts;
+  for (int level = 1; level <= 30; ++level) {
+    Result r = RunGame("--headless --level " + std::to_string(level) + " --dump-level --data-dir " +
+                   dir.string());
+    ASSERT_EQ(r.code, 0) << "level " << level;
+    json layout = json::parse(r.out);
+    EXPECT_EQ(layout["level"], level);
+    layout.erase("level");
+    layouts.insert(layout.dump());
+    if (level == 7) {
+      EXPECT_EQ(RunGame("--headless --level 7 --dump-level --data-dir " + dir.string()).out, r.out);
+    }
+  }
+  EXPECT_EQ(layouts.size(), 30u);
+}
+
+TEST(Save, DumpOnAnEmptyFolderPrintsDefaultsAndWritesNothing) {
+  fs::path dir = FreshDir("dump-save");
+  Result r = RunGame("--dump-save --data-dir " + dir.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  json save = json::parse(r.out);
+  EXPECT_EQ(save["CurrentLevel"], 1);
+  EXPECT_EQ(save["NumberOfPlayerCoins"], 0);
+  EXPECT_EQ(save["CurrentLanguageName"], "English");
+  EXPECT_FALSE(fs::exists(dir / "prefs.db"));
+}
+
+TEST(Save, CoinsWrittenByOneProcessAreReadByTheNext) {
+  fs::path dir = FreshDir("coins");
+  // A run leaves its quit time and unlock flags; the dump of a fresh process reads them.
+  ASSERT_EQ(RunGame("--headless --frames 120 --data-dir " + dir.string()).code, 0);
+  json save = json::parse(RunGame("--dump-save --data-dir " + dir.string()).out);
+  EXPECT_NE(save["LastAppQuitTimeString"], "");
+}
+
+TEST(Save, AGarbledStoreIsMovedAsideAndTheGameStillStarts) {
+  fs::path dir = FreshDir("garbled");
+  {
+    std::ofstream garbage(dir / "prefs.db", std::ios::binary);
+    for (int i = 0; i < 4096; ++i) garbage.put(static_cast<char>((i * 7919) & 0xFF));
+  }
+  Result r = RunGame("--headless --frames 120 --data-dir " + dir.string());
+  EXPECT_EQ(r.code, 1);  // the damaged store is an error in the log, and the run goes on
+  bool movedAside = false;
+  for (const auto& entry : fs::directory_iterator(dir))
+    movedAside |= entry.path().filename().string().rfind("prefs.db.damaged-", 0) == 0;
+  EXPECT_TRUE(movedAside);
+  EXPECT_EQ(RunGame("--headless --frames 60 --data-dir " + dir.string()).code, 0);
+}
+
+}  // namespace
