@@ -19,6 +19,7 @@
 #include "game/core/save_data_manager.h"
 #include "game/services/sdk_manager.h"
 #include "game/services/services_components.h"
+#include "game/flow/flow_components.h"
 #include "game/character/steering_components.h"
 #include "game/ui/loading_progress_bar.h"
 #include "game/ui/ui_components.h"
@@ -45,6 +46,7 @@ class AuthoredScreensTest : public ::testing::Test {
     RegisterGameUiComponents(e.Registry());
     RegisterServicesComponents(e.Registry());
     RegisterSteeringComponents(e.Registry());  // the in-game screen holds the stick
+    RegisterFlowComponents(e.Registry());      // and the main menu touch area
     assets = &e.SetModule(std::make_shared<engine::Assets>(AssetsRoot(), e.GetLog()));
     templates = &e.SetModule(std::make_shared<engine::Templates>(e, *assets));
     ui = &engine::UiEventSystem::Install(e, {.screenSize = {540.0f, 960.0f}});
