@@ -24,6 +24,7 @@ namespace app {
 // The flow sits below the screens and services; these hooks connect them.
 void ConnectFlow(engine::Engine& engine, const std::string& dataDir) {
   game::InstallFlowHooks(engine);
+  game::InstallWorldHooks(engine);
   auto& flow = game::FlowHooks::Of(engine);
   flow.isScreenSwitching = [] {
     auto* ui = game::UIManager::SceneInstance();

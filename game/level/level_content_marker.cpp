@@ -1,5 +1,7 @@
 #include "game/level/level_content_marker.h"
 
+#include "game/level/level_world_hooks.h"
+
 #include "engine/assets/templates.h"
 #include "engine/core/engine.h"
 
@@ -16,10 +18,15 @@ std::string_view LevelContentKindName(LevelContentKind kind) {
 }
 
 void LevelContentMarker::OnCreate() {
-  if (prefab.Empty() || content_) return;
+  if (content_) return;
+  std::string path = prefab.Path();
+  if (path.empty())
+    if (auto* hooks = GetEngine().GetModule<LevelWorldHooks>(); hooks && hooks->defaultPrefab)
+      path = hooks->defaultPrefab(*this);
+  if (path.empty()) return;
   engine::InstantiateOptions options;
   options.parent = &Owner();
-  engine::GameObject* copy = engine::Instantiate(GetEngine(), prefab.Path(), options);
+  engine::GameObject* copy = engine::Instantiate(GetEngine(), path, options);
   if (!copy) return;
   copy->GetTransform().localPosition = glm::vec3(0.0f);
   copy->GetTransform().localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);

@@ -18,7 +18,12 @@ class Random;
 
 namespace game {
 
+class LevelContentMarker;
+
 struct LevelWorldHooks {
+  // The template a marker without its own prefab is filled with ("" for none):
+  // the food of the player's current food kind at the marker's level, say.
+  std::function<std::string(const LevelContentMarker& marker)> defaultPrefab{};
   // The boss template of a uniformly chosen unlocked character (and one of
   // its bosses chosen uniformly), drawn from `random`; "" when there is none.
   std::function<std::string(engine::Random& random)> chooseBossTemplate{};

@@ -7,7 +7,9 @@
 
 namespace game {
 
-Character* CharacterCollider::OwningCharacter() const { return owningCharacter_.Get(); }
+Character* CharacterCollider::OwningCharacter() const {
+  return owningCharacter_.Get();
+}
 
 void CharacterCollider::SetOwningCharacter(Character* character) {
   owningCharacter_.Reset(character);

@@ -14,7 +14,9 @@ void ChestCollectedCoins::Fields(engine::FieldVisitor& v) {
   v("time", time);
 }
 
-void ChestCollectedCoins::OnStart() { startPosition_ = GetTransform().Position(); }
+void ChestCollectedCoins::OnStart() {
+  startPosition_ = GetTransform().Position();
+}
 
 void ChestCollectedCoins::OnUpdate() {
   if (arrived_) return;

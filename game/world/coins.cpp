@@ -23,7 +23,8 @@ void Coins::OnCreate() {
   if (engine::Collider* collider = coinsCollider_.Get()) collider->isTrigger = true;
   const int layer = LayerNamed(GetEngine(), "Coins");
   if (layer >= 0) Owner().layer = layer;
-  if (engine::TextLabel* label = numberOfCoinsText.Get()) label->SetText(std::to_string(numberOfCoins));
+  if (engine::TextLabel* label = numberOfCoinsText.Get())
+    label->SetText(std::to_string(numberOfCoins));
 }
 
 void Coins::OnTriggerEnter(engine::Collider& other) {
@@ -53,8 +54,10 @@ int Coins::Collect() {
     effect.removeWhenPlayed = true;
     SpawnCopy(GetEngine(), settings->coinCollectedParticleEffect, effect);
   }
-  GetEngine().Destroy(Owner());
+  // Listeners on the coins' own object (a target's save controller) must
+  // still hear the hit, and an object reads as destroyed from the call on.
   onCoinsHit.Invoke();
+  GetEngine().Destroy(Owner());
   if (GameEvents* hub = GameEvents::SceneInstance()) hub->onCoinsCollected.Invoke(this);
   return numberOfCoins;
 }

@@ -34,8 +34,8 @@ class Coins : public engine::Component {
   engine::Collider* CoinsCollider() const { return coinsCollider_.Get(); }
 
   // Collects the coins once: their value, then 0. Plays the settings' coin
-  // effect, destroys the object (at the end of the frame), raises
-  // onCoinsHit and the hub's onCoinsCollected.
+  // effect, raises onCoinsHit, destroys the object (it goes at the end of
+  // the frame) and raises the hub's onCoinsCollected.
   int Collect();
 
   void OnCreate() override;

@@ -49,7 +49,9 @@ void Food::OnStart() {
   // The player may have arrived after the food was made.
   SubscribeToPlayer();
   ApplyColliderRule();
-  ApplyOutline(FoodOutline::None);
+  // A food made this frame may already have been entered by the highlight
+  // volume in the physics step before its first frame; that style stands.
+  if (!isInFoodHighhlightTrigger_) ApplyOutline(FoodOutline::None);
 }
 
 void Food::FindColliders() {
@@ -104,7 +106,9 @@ void Food::ApplyVisibilityRule() {
   if (level) Owner().SetActive(*level >= requiredLevel);
 }
 
-void Food::HandleCharacterHealthUpdated(Character*) { ApplyColliderRule(); }
+void Food::HandleCharacterHealthUpdated(Character*) {
+  ApplyColliderRule();
+}
 
 void Food::HandleCharacterLeveledUp(int level) {
   if (OnlyEatableFoodShown() && level >= requiredLevel) Owner().SetActive(true);

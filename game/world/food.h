@@ -46,8 +46,8 @@ enum class FoodOutline { None, Edible, NonEdible };
 class Food : public engine::Component {
  public:
   // --- Authored ---
-  int health = 1;         // the health the food gives
-  int requiredLevel = 1;  // the lowest character level that can eat it
+  int health = 1;                            // the health the food gives
+  int requiredLevel = 1;                     // the lowest character level that can eat it
   engine::TemplateRef pickupParticleEffect;  // played where the food was eaten; may be empty
   std::vector<MaterialSwapDatum> materialSwapData;
 

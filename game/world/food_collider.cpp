@@ -4,9 +4,13 @@
 
 namespace game {
 
-Food* FoodCollider::OwningFood() const { return food_.Get(); }
+Food* FoodCollider::OwningFood() const {
+  return food_.Get();
+}
 
-void FoodCollider::SetOwningFood(Food* food) { food_.Reset(food); }
+void FoodCollider::SetOwningFood(Food* food) {
+  food_.Reset(food);
+}
 
 bool FoodCollider::TakeTooWeakContact(const Character& character, double fixedTime) {
   if (lastTooWeakCharacter_ == &character && lastTooWeakTime_ == fixedTime) return false;

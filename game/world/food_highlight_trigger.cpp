@@ -6,9 +6,13 @@
 
 namespace game {
 
-Character* FoodHighlightTrigger::OwningCharacter() const { return character_.Get(); }
+Character* FoodHighlightTrigger::OwningCharacter() const {
+  return character_.Get();
+}
 
-void FoodHighlightTrigger::SetOwningCharacter(Character* character) { character_.Reset(character); }
+void FoodHighlightTrigger::SetOwningCharacter(Character* character) {
+  character_.Reset(character);
+}
 
 void FoodHighlightTrigger::OnCreate() {
   for (engine::Collider* collider : Owner().GetComponents<engine::Collider>()) {

@@ -8,7 +8,9 @@
 
 namespace game {
 
-Character* FoodPickupTrigger::OwningCharacter() const { return owningCharacter_.Get(); }
+Character* FoodPickupTrigger::OwningCharacter() const {
+  return owningCharacter_.Get();
+}
 
 void FoodPickupTrigger::SetOwningCharacter(Character* character) {
   owningCharacter_.Reset(character);

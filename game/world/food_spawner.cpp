@@ -44,7 +44,9 @@ const FoodData* CurrentFoodData(engine::Engine& engine, const GameSettings& sett
   return first;
 }
 
-void FoodSpawner::Fields(engine::FieldVisitor& v) { v("level", level); }
+void FoodSpawner::Fields(engine::FieldVisitor& v) {
+  v("level", level);
+}
 
 void FoodSpawner::OnCreate() {
   if (GameEvents* hub = GameEvents::SceneInstance()) {
@@ -53,7 +55,9 @@ void FoodSpawner::OnCreate() {
   }
 }
 
-void FoodSpawner::OnStart() { Spawn(); }
+void FoodSpawner::OnStart() {
+  Spawn();
+}
 
 void FoodSpawner::Spawn() {
   if (engine::GameObject* previous = spawnedObject_.Get()) GetEngine().Destroy(*previous);

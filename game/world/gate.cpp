@@ -44,7 +44,8 @@ void Gate::OnStart() {
 
 void Gate::SubscribeToCharacters() {
   for (Character* character : GetEngine().FindObjectsOfType<Character>()) {
-    if (character->onCharacterLeveledUp.HasListener(this, &Gate::HandleCharacterLeveledUp)) continue;
+    if (character->onCharacterLeveledUp.HasListener(this, &Gate::HandleCharacterLeveledUp))
+      continue;
     character->onCharacterLeveledUp.AddListener(this, &Gate::HandleCharacterLeveledUp);
     characters_.emplace_back(character);
   }

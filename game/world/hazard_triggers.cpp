@@ -15,7 +15,9 @@ void MakeCollidersTriggers(engine::GameObject& object) {
   }
 }
 
-void InstantKillTrigger::OnCreate() { MakeCollidersTriggers(Owner()); }
+void InstantKillTrigger::OnCreate() {
+  MakeCollidersTriggers(Owner());
+}
 
 InstantKillTrigger::Overlap* InstantKillTrigger::Find(const Character& character) {
   for (Overlap& overlap : overlaps_)
@@ -23,8 +25,14 @@ InstantKillTrigger::Overlap* InstantKillTrigger::Find(const Character& character
   return nullptr;
 }
 
+// Only the character's solid colliders count: its mouth and its wide
+// highlight volume reaching into the water is not the character falling in.
+Character* InstantKillTrigger::Victim(const engine::Collider& other) {
+  return other.isTrigger ? nullptr : CharacterOfCollider(other);
+}
+
 void InstantKillTrigger::OnTriggerEnter(engine::Collider& other) {
-  Character* character = CharacterOfCollider(other);
+  Character* character = Victim(other);
   if (!character) return;
   Overlap* overlap = Find(*character);
   if (!overlap) {
@@ -35,12 +43,14 @@ void InstantKillTrigger::OnTriggerEnter(engine::Collider& other) {
 }
 
 void InstantKillTrigger::OnTriggerExit(engine::Collider& other) {
-  Character* character = CharacterOfCollider(other);
+  Character* character = Victim(other);
   if (!character) return;
   if (Overlap* overlap = Find(*character); overlap && overlap->colliders > 0) --overlap->colliders;
   std::erase_if(overlaps_, [](const Overlap& o) { return o.colliders == 0 || !o.character; });
 }
 
-void JumpTrigger::OnCreate() { MakeCollidersTriggers(Owner()); }
+void JumpTrigger::OnCreate() {
+  MakeCollidersTriggers(Owner());
+}
 
 }  // namespace game

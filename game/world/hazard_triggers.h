@@ -2,9 +2,11 @@
 // Marker volumes of the world. On creation every collider on their object
 // becomes a trigger.
 //
-// InstantKillTrigger: entering it kills the character at once (its health is
-// left as it is). A character overlapping with several colliders dies once;
-// it can die again after it has left the volume completely.
+// InstantKillTrigger: a character's solid collider entering it kills the
+// character at once (its health is left as it is). A character overlapping
+// with several colliders dies once; it can die again after it has left the
+// volume completely. Trigger volumes of the character (mouth, highlight) do
+// not count.
 //
 // JumpTrigger: a volume with a jump multiplier. Nothing reads it yet.
 #include <vector>
@@ -31,6 +33,7 @@ class InstantKillTrigger : public engine::Component {
     engine::Ref<Character> character;
     int colliders = 0;
   };
+  static Character* Victim(const engine::Collider& other);
   Overlap* Find(const Character& character);
   std::vector<Overlap> overlaps_;
 };

@@ -30,9 +30,8 @@ void Missile::OnCreate() {
 void Missile::OnStart() {
   engine::SplineComponent* path = RunnerPath();
   if (!path) {
-    GetEngine().GetLog().Error(
-        fmt::format("world: missile \"{}\" found no runner path; it stays where it is",
-                    Owner().Name()));
+    GetEngine().GetLog().Error(fmt::format(
+        "world: missile \"{}\" found no runner path; it stays where it is", Owner().Name()));
     return;
   }
   const glm::vec3 position = GetTransform().Position();
@@ -74,6 +73,8 @@ void Missile::OnCollisionEnter(const engine::Collision& collision) {
   if (GameEvents* hub = GameEvents::SceneInstance()) hub->onBossBallHitPlayer.Invoke();
 }
 
-void Missile::HandleBossFightStarted() { GetEngine().Destroy(Owner()); }
+void Missile::HandleBossFightStarted() {
+  GetEngine().Destroy(Owner());
+}
 
 }  // namespace game

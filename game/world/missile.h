@@ -4,7 +4,9 @@
 // line and its own height. It is removed when it reaches the path's boss-ball
 // destroy point, when it hits the player during the bridge phase (raising
 // onBossBallHitPlayer) and when the boss fight starts. A missile itself
-// changes no health; a template that also carries an Obstacle does.
+// changes no health; a template that also carries an Obstacle does, and
+// must list the Obstacle first: the hit destroys the object, and components
+// after the Missile no longer hear that contact.
 #include "engine/core/component.h"
 
 namespace engine {

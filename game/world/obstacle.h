@@ -27,7 +27,7 @@ class Obstacle : public engine::Component {
   int damage = 1;
   bool isBossBall = false;
   bool destroyOnHit = false;
-  float destroyOnHitTime = 0.0f;  // seconds after the hit
+  float destroyOnHitTime = 0.0f;                      // seconds after the hit
   engine::Ref<engine::GameObject> hitParticleEffect;  // an effect object under the obstacle
   engine::TemplateRef hitAudio;                       // a one-shot sound template
   engine::HapticType hitHaptic = engine::HapticType::None;

@@ -5,19 +5,39 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "game/character/player_character.h"
+#include "game/core/game_events.h"
 #include "game/level/level_segment.h"
 #include "game/level/start_segment.h"
 
 namespace game {
 
 void PointToGateArrrow::OnCreate() {
-  if (PlayerCharacter* player = player_.Get(GetEngine())) {
-    player->onCharacterHealthUpdated.AddListener(this,
-                                                 &PointToGateArrrow::HandleCharacterHealthUpdated);
-    player->onCharacterEnteredRunnerSegment.AddListener(
-        this, &PointToGateArrrow::HandleCharacterEnteredRunnerSegment);
+  if (!SubscribeToPlayer()) {
+    // Laid out before the player exists: listen once the level is complete.
+    if (GameEvents* hub = GameEvents::SceneInstance()) {
+      hub->onLevelGenerationComplete.AddListener(this,
+                                                 &PointToGateArrrow::HandleLevelGenerationComplete);
+    }
   }
   Owner().SetActive(false);
+}
+
+bool PointToGateArrrow::SubscribeToPlayer() {
+  PlayerCharacter* player = player_.Get(GetEngine());
+  if (!player) return false;
+  player->onCharacterHealthUpdated.AddListener(this,
+                                               &PointToGateArrrow::HandleCharacterHealthUpdated);
+  player->onCharacterEnteredRunnerSegment.AddListener(
+      this, &PointToGateArrrow::HandleCharacterEnteredRunnerSegment);
+  return true;
+}
+
+void PointToGateArrrow::HandleLevelGenerationComplete() {
+  if (GameEvents* hub = GameEvents::SceneInstance()) {
+    hub->onLevelGenerationComplete.RemoveListener(
+        this, &PointToGateArrrow::HandleLevelGenerationComplete);
+  }
+  SubscribeToPlayer();
 }
 
 void PointToGateArrrow::HandleCharacterHealthUpdated(Character* character) {

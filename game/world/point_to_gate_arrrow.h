@@ -16,6 +16,8 @@ class PointToGateArrrow : public engine::Component {
   void OnUpdate() override;
 
  private:
+  bool SubscribeToPlayer();
+  void HandleLevelGenerationComplete();
   void HandleCharacterHealthUpdated(Character* character);
   void HandleCharacterEnteredRunnerSegment();
 

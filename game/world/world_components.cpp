@@ -7,7 +7,12 @@
 #include "engine/physics/collision.h"
 #include "game/character/character.h"
 #include "game/core/target_save_data_controller.h"
+#include "engine/assets/assets.h"
+#include "game/core/save_data_manager.h"
+#include "game/level/level_content_marker.h"
 #include "game/level/level_world_hooks.h"
+
+#include <fmt/format.h>
 #include "game/world/character_collider.h"
 #include "game/world/chest_collected_coins.h"
 #include "game/world/civilian.h"
@@ -95,19 +100,35 @@ bool AddTargetController(engine::GameObject& target, int targetID) {
 
 }  // namespace
 
+// A food marker holds the food the player has chosen, at the marker's level.
+std::string DefaultMarkerPrefab(const LevelContentMarker& marker) {
+  if (marker.kind != LevelContentKind::Food) return {};
+  int foodID = 301;
+  if (const SaveDataManager* save = SaveDataManager::SceneInstance()) foodID = save->CurrentFoodID();
+  std::string path = fmt::format("templates/world/foods/food_{}_l{}", foodID, marker.level);
+  auto* assets = marker.GetEngine().GetModule<engine::Assets>();
+  if (assets && !assets->Exists(path)) {
+    // A food kind without models at this level falls back to the first food's.
+    path = fmt::format("templates/world/foods/food_301_l{}", marker.level);
+    if (!assets->Exists(path)) return {};
+  }
+  return path;
+}
+
 void InstallWorldHooks(engine::Engine& engine) {
   CharacterHooks& hooks = CharacterHooks::Of(engine);
   hooks.isInstantKill = [](const Obstacle& obstacle) { return obstacle.InstantKill(); };
   hooks.collisionEnter = HandleCharacterCollisionEnter;
   auto before = std::move(hooks.attachVisual);
   hooks.attachVisual = [before = std::move(before)](Character& character,
-                                                     engine::GameObject& visual) {
+                                                    engine::GameObject& visual) {
     if (before) before(character, visual);
     AttachVisual(character, visual);
   };
 
   auto* level = engine.GetModule<LevelWorldHooks>();
   if (!level) level = &engine.SetModule(std::make_shared<LevelWorldHooks>());
+  level->defaultPrefab = DefaultMarkerPrefab;
   level->markEndLevelTargetCoins = MarkEndLevelTargetCoins;
   level->addTargetController = AddTargetController;
 }

@@ -4,17 +4,12 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "game/character/player_character.h"
+#include "game/character/runner_section_character_collider.h"
 #include "game/core/asset_accessor.h"
 #include "game/util/particle_effect_controller.h"
 #include "game/world/character_collider.h"
 
 namespace game {
-
-namespace {
-// The bridge collider belongs to the steering, which sits beside this module;
-// it is recognised by the name it is registered under.
-constexpr std::string_view kRunnerSectionCharacterCollider = "RunnerSectionCharacterCollider";
-}  // namespace
 
 PlayerCharacter* PlayerCharacterRef::Get(engine::Engine& engine) {
   if (PlayerCharacter* player = player_.Get()) return player;
@@ -57,13 +52,8 @@ engine::GameObject* SpawnCopy(engine::Engine& engine, const engine::TemplateRef&
 
 bool IsPlayerCollider(const engine::Collider& collider) {
   const engine::GameObject& object = collider.Owner();
-  if (object.GetComponent<CharacterCollider>()) return true;
-  for (const auto& component : object.Components()) {
-    if (!component->IsDestroyed() && component->TypeName() == kRunnerSectionCharacterCollider) {
-      return true;
-    }
-  }
-  return false;
+  return object.GetComponent<CharacterCollider>() ||
+         object.GetComponent<RunnerSectionCharacterCollider>();
 }
 
 Character* CharacterOfCollider(const engine::Collider& collider) {

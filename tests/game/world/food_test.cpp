@@ -165,12 +165,13 @@ TEST_F(WorldScene, OutlineStyleStaysAsChosenWhenTheLevelChangesInside) {
   ASSERT_EQ(player->CurrentLevel(), 1);
   Drive({0, 0, 1}, 2);
   EXPECT_EQ(food->CurrentOutline(), game::FoodOutline::Edible);
-  // Rising rebuilds the visual: its new volume enters afresh and chooses again.
+  // Rising rebuilds the visual: its new volume enters afresh and chooses by
+  // the level at that moment (here back at 1 before the next step).
   player->SetCurrentHealth(HealthForLevel(3));
   player->SetCurrentHealth(HealthForLevel(2) - 1);
+  ASSERT_EQ(player->CurrentLevel(), 1);
   Drive({0, 0, 1}, 2);
-  EXPECT_EQ(food->CurrentOutline(), game::FoodOutline::Edible);
-  EXPECT_EQ(player->CurrentLevel(), 1);
+  EXPECT_EQ(food->CurrentOutline(), game::FoodOutline::NonEdible);
 }
 
 TEST_F(WorldScene, OnlyEatableFoodShowsUntilTheCharacterCanEatIt) {
@@ -199,6 +200,8 @@ TEST_F(WorldScene, OnlyEatableFoodShowsUntilTheCharacterCanEatIt) {
   EXPECT_FALSE(large->Owner().ActiveInHierarchy()) << "level 2 cannot eat it yet";
   player->AddHealth(HealthForLevel(3) - HealthForLevel(2));
   EXPECT_TRUE(large->Owner().ActiveInHierarchy());
+  // The empty test layout has no arena; that is all the generator says.
+  EXPECT_EQ(TakeErrors(), std::vector<std::string>{"EndSegment setup incorrect"});
 }
 
 TEST_F(WorldScene, EveryLevelShowsAllFoodWithoutTheFlag) {
@@ -251,8 +254,8 @@ TEST_F(WorldScene, SpawnerFallsBackToTheFirstFoodForAnUnknownStoredID) {
     EXPECT_EQ(spawner.SpawnedFood()->Owner().Name(), "AppleL2");
   }
   // Reported once, and the stored ID is kept as it was.
-  EXPECT_EQ(TakeErrors(), std::vector<std::string>{
-                              "food: the stored food ID 999 matches no food; using 301"});
+  EXPECT_EQ(TakeErrors(),
+            std::vector<std::string>{"food: the stored food ID 999 matches no food; using 301"});
   EXPECT_EQ(save->CurrentFoodID(), 999);
 }
 
@@ -262,8 +265,8 @@ TEST_F(WorldScene, SpawnerOfAnUnknownLevelStaysEmptyWithAnError) {
   spawner.level = 4;
   Step();
   EXPECT_EQ(spawner.SpawnedFood(), nullptr);
-  EXPECT_EQ(TakeErrors(), std::vector<std::string>{
-                              "food: spawner \"Odd\" has no food template for level 4"});
+  EXPECT_EQ(TakeErrors(),
+            std::vector<std::string>{"food: spawner \"Odd\" has no food template for level 4"});
 }
 
 // --- Food magnet ---

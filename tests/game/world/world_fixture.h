@@ -6,7 +6,8 @@
 // animator controllers and the game's own physics layers; the settings
 // written from a record built in code; the event hub, an in-memory save,
 // the settings accessor, physics, animation and the world hooks; and the
-// real PlayerCharacter standing at the origin, facing +Z.
+// real PlayerCharacter standing at the origin, facing +Z. Its visual also
+// carries the bridge collider, which is on only in the bridge phase.
 #include <unistd.h>
 
 #include <atomic>
@@ -37,6 +38,7 @@
 #include "game/character/character_components.h"
 #include "game/character/character_levels_data.h"
 #include "game/character/player_character.h"
+#include "game/character/runner_section_character_collider.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/dvr.h"
 #include "game/core/game_events.h"
@@ -52,6 +54,12 @@ namespace world_test {
 
 namespace fs = std::filesystem;
 
+// Stands for the visual's renderer: the event raised at an attack's hit point.
+class FakeAttackPoint : public engine::Component {
+ public:
+  engine::EventWrapper<> onAnimationAttackPointReached;
+};
+
 inline fs::path RepoRoot() {
   const char* root = std::getenv("CHOMPION_ROOT");
   return root ? fs::path(root) : fs::current_path();
@@ -64,7 +72,9 @@ inline constexpr int kBossBallDamage = 7;
 inline constexpr int kFoodHealth[] = {2, 4, 6};  // food of level 1, 2, 3
 
 // Health that puts the character at the start of `level` (1 to 3).
-inline int HealthForLevel(int level) { return level == 1 ? 1 : kThresholds[level - 2]; }
+inline int HealthForLevel(int level) {
+  return level == 1 ? 1 : kThresholds[level - 2];
+}
 
 class WorldScene : public ::testing::Test {
  public:
@@ -75,6 +85,11 @@ class WorldScene : public ::testing::Test {
     fs::remove_all(root);
     WriteContent();
     game::DVR::Reset();
+  }
+  // Errors a test expects are taken with TakeErrors; any other is a failure.
+  void TearDown() override {
+    if (!capture) return;
+    for (const auto& error : capture->Errors()) ADD_FAILURE() << "unexpected error: " << error;
   }
   ~WorldScene() override {
     if (engine) engine->Quit();
@@ -104,13 +119,15 @@ class WorldScene : public ::testing::Test {
           {"position", {p.x, p.y, p.z}},
           {"components", {{{"type", shape}, {"radius", radius}}, {{"type", role}}}}};
     };
-    return {{"name", "VisualL" + std::to_string(level)},
-            {"layer", "Player"},
-            {"children",
-             {part("Mouth", {0.0f, 0.93f, 0.6f}, "SphereCollider", 0.35f, "FoodPickupTrigger"),
-              part("Body", {0.0f, 0.93f, 0.0f}, "SphereCollider", 0.6f, "CharacterCollider"),
-              part("Highlight", {0.0f, 0.93f, 0.0f}, "SphereCollider", 3.0f,
-                   "FoodHighlightTrigger")}}};
+    return {
+        {"name", "VisualL" + std::to_string(level)},
+        {"layer", "Player"},
+        {"children",
+         {part("Mouth", {0.0f, 0.93f, 0.6f}, "SphereCollider", 0.35f, "FoodPickupTrigger"),
+          part("Body", {0.0f, 0.93f, 0.0f}, "SphereCollider", 0.6f, "CharacterCollider"),
+          part("Bridge", {0.0f, 0.93f, 0.0f}, "SphereCollider", 0.55f,
+               "RunnerSectionCharacterCollider"),
+          part("Highlight", {0.0f, 0.93f, 0.0f}, "SphereCollider", 3.0f, "FoodHighlightTrigger")}}};
   }
 
   static nlohmann::json FoodTemplate(int level, const std::string& name) {
@@ -124,9 +141,14 @@ class WorldScene : public ::testing::Test {
   void WriteContent() {
     fs::create_directories(root / "animations/world");
     fs::copy_file(RepoRoot() / "assets/physics.json", root / "physics.json");
+    // The world's own templates, so tests can play with the real content.
+    fs::create_directories(root / "templates");
+    fs::copy(RepoRoot() / "assets/templates/world", root / "templates/world",
+             fs::copy_options::recursive);
     for (const char* controller : {"coin_chest", "gate"}) {
-      fs::copy_file(RepoRoot() / "tests/game/world/animations" / (std::string(controller) + ".json"),
-                    root / "animations/world" / (std::string(controller) + ".json"));
+      fs::copy_file(
+          RepoRoot() / "tests/game/world/animations" / (std::string(controller) + ".json"),
+          root / "animations/world" / (std::string(controller) + ".json"));
     }
     nlohmann::json levels = nlohmann::json::array();
     for (int i = 0; i < 4; ++i) {
@@ -162,11 +184,11 @@ class WorldScene : public ::testing::Test {
                                    {"level1Prefab", "templates/test/pear_l1"},
                                    {"level2Prefab", "templates/test/pear_l2"},
                                    {"level3Prefab", "templates/test/pear_l3"}});
-    Write("templates/test/chest_coin.json",
-          nlohmann::json{{"name", "ChestCoin"},
-                         {"components", {{{"type", "ChestCollectedCoins"},
-                                          {"numberOfCoins", 2},
-                                          {"time", 0.5}}}}});
+    Write(
+        "templates/test/chest_coin.json",
+        nlohmann::json{{"name", "ChestCoin"},
+                       {"components",
+                        {{{"type", "ChestCollectedCoins"}, {"numberOfCoins", 2}, {"time", 0.5}}}}});
     for (const char* marker : {"pickup", "coins", "too_weak", "hit"}) {
       Write(std::string("templates/test/") + marker + ".json", nlohmann::json{{"name", marker}});
     }
@@ -216,6 +238,7 @@ class WorldScene : public ::testing::Test {
     game::RegisterUtilComponents(registry);
     game::RegisterLevelComponents(registry);
     game::RegisterWorldComponents(registry);
+    registry.Register<game::RunnerSectionCharacterCollider>("RunnerSectionCharacterCollider");
     game::RegisterFoodContent(*assets, registry);
     engine::RegisterParticleComponents(registry);
     engine::RegisterRenderComponents(registry);
@@ -226,6 +249,8 @@ class WorldScene : public ::testing::Test {
     physics = &engine::InstallPhysics(*engine, engine::LoadPhysicsDef(*assets));
     game::InstallWorldHooks(*engine);
     characterHooks = &game::CharacterHooks::Of(*engine);
+    // The bridge collider of the visuals is on only while this is set.
+    characterHooks->isRunnerStateEnabled = [this] { return runnerState; };
     characterHooks->setMarkerValue = [this](engine::GameObject& marker, int value) {
       markers.push_back(marker.Name() + " " + std::to_string(value));
     };
@@ -314,6 +339,7 @@ class WorldScene : public ::testing::Test {
   game::AssetAccessor* accessor = nullptr;
   game::SaveDataManager* save = nullptr;
   game::PlayerCharacter* player = nullptr;
+  bool runnerState = false;          // the bridge phase, as the character hooks report it
   std::vector<std::string> events;   // hub events, "name arg"
   std::vector<std::string> markers;  // marker values, "marker value"
 };

@@ -1,0 +1,131 @@
+// The world's authored templates (assets/templates/world): every one builds
+// without errors, and each piece is put together the way its components
+// need (the contact hooks only reach components on the collider's object).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/world/coin_chest.h"
+#include "game/world/coins.h"
+#include "game/world/door_collider.h"
+#include "game/world/food.h"
+#include "game/world/gate.h"
+#include "game/world/obstacle.h"
+#include "world_fixture.h"
+
+namespace world_test {
+namespace {
+
+class WorldContent : public ::testing::Test {
+ protected:
+  WorldContent()
+      : engine(engine::EngineDef{.fixedDeltaTime = 0.02f, .randomSeed = 0, .logToConsole = false}),
+        capture(engine.GetLog()) {
+    assets =
+        &engine.SetModule(std::make_shared<engine::Assets>(RepoRoot() / "assets", engine.GetLog()));
+    templates = &engine.SetModule(std::make_shared<engine::Templates>(engine, *assets));
+    auto& registry = engine.Registry();
+    game::RegisterWorldComponents(registry);
+    game::RegisterUtilComponents(registry);
+    engine::RegisterParticleComponents(registry);
+    engine::RegisterRenderComponents(registry);
+    engine::RegisterSplineComponents(registry);
+    engine::RegisterAnimationComponents(registry);
+    engine::InstallPhysics(engine, engine::LoadPhysicsDef(*assets));
+    engine.Scenes().CreateScene("Check");
+  }
+
+  // Builds a template without running its hooks.
+  engine::GameObject* Build(const std::string& path) {
+    engine::AssetErrors errors;
+    const nlohmann::json* json = assets->Json(path, &errors);
+    if (!json) return nullptr;
+    engine.BeginBuild();
+    engine::GameObject* root = templates->Build(*json, engine::Assets::Normalise(path),
+                                                *engine.Scenes().ActiveScene(), nullptr, errors);
+    engine.EndBuild();
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    return root;
+  }
+
+  engine::Engine engine;
+  engine::LogCapture capture;
+  engine::Assets* assets = nullptr;
+  engine::Templates* templates = nullptr;
+};
+
+TEST_F(WorldContent, EveryTemplateBuildsWithoutErrors) {
+  const std::vector<std::string> paths = assets->List("templates/world");
+  ASSERT_GE(paths.size(), 40u);
+  for (const std::string& path : paths) {
+    engine::AssetErrors errors;
+    templates->Check(path, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+  }
+}
+
+TEST_F(WorldContent, FoodOfEachTypeAndLevelNeedsThatLevelAndGivesAFewHealth) {
+  for (int id = 301; id <= 309; ++id) {
+    for (int level = 1; level <= 3; ++level) {
+      const std::string path =
+          "templates/world/foods/food_" + std::to_string(id) + "_l" + std::to_string(level);
+      engine::GameObject* root = Build(path);
+      ASSERT_NE(root, nullptr) << path;
+      auto* food = root->GetComponent<game::Food>();
+      ASSERT_NE(food, nullptr) << path;
+      EXPECT_EQ(food->requiredLevel, level) << path;
+      EXPECT_GE(food->health, 1) << path;
+      // Small enough that one bite never skips a level band of three or more.
+      EXPECT_LE(food->health, 3) << path;
+      EXPECT_NE(root->GetComponent<engine::Collider>(), nullptr) << path;
+      EXPECT_EQ(root->layer, engine.Layers().NameToLayer("Food")) << path;
+      for (const auto& swap : food->materialSwapData) EXPECT_TRUE(swap.meshRenderer) << path;
+    }
+  }
+}
+
+TEST_F(WorldContent, ContactComponentsSitOnTheirColliders) {
+  for (const std::string& path : assets->List("templates/world/obstacles")) {
+    engine::GameObject* root = Build(path);
+    ASSERT_NE(root, nullptr);
+    auto* obstacle = root->GetComponent<game::Obstacle>();
+    ASSERT_NE(obstacle, nullptr) << path;
+    EXPECT_NE(root->GetComponent<engine::Collider>(), nullptr) << path;
+    EXPECT_TRUE(obstacle->hitParticleEffect) << path;
+  }
+  for (const char* path :
+       {"templates/world/coin", "templates/world/coin_stack", "templates/world/target_coins"}) {
+    engine::GameObject* root = Build(path);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->GetComponent<game::Coins>(), nullptr) << path;
+    EXPECT_NE(root->GetComponent<engine::Collider>(), nullptr) << path;
+  }
+  engine::GameObject* chest = Build("templates/world/coin_chest");
+  ASSERT_NE(chest, nullptr);
+  auto* coinChest = chest->GetComponent<game::CoinChest>();
+  ASSERT_NE(coinChest, nullptr);
+  EXPECT_EQ(coinChest->chestCollider.Get(), chest->GetComponent<engine::Collider>());
+  EXPECT_TRUE(coinChest->coinChestAnimEventForwarder);
+  EXPECT_EQ(&coinChest->coinChestAnimEventForwarder->Owner(),
+            &coinChest->coinChestAnimator->Owner())
+      << "clip events reach the animator's own object";
+  engine::GameObject* missile = Build("templates/world/missile");
+  ASSERT_NE(missile, nullptr);
+  const auto& components = missile->Components();
+  ASSERT_GE(components.size(), 2u);
+  EXPECT_NE(dynamic_cast<game::Obstacle*>(components[0].get()), nullptr)
+      << "the Obstacle must hear the hit before the Missile removes the object";
+  for (const char* path : {"templates/world/island_gate", "templates/world/bridge_gate"}) {
+    engine::GameObject* root = Build(path);
+    ASSERT_NE(root, nullptr);
+    auto* gate = root->GetComponent<game::Gate>();
+    ASSERT_NE(gate, nullptr) << path;
+    ASSERT_TRUE(gate->doorCollider) << path;
+    EXPECT_NE(gate->doorCollider->GetComponent<engine::Collider>(), nullptr) << path;
+    EXPECT_FALSE(gate->bricksParent->Children().empty()) << path;
+  }
+}
+
+}  // namespace
+}  // namespace world_test
