@@ -57,6 +57,11 @@ void Bot::Update() {
     ReleaseIfHeld();
     phase_ = phase;
     phaseFrames_ = 0;
+    if (phase == Phase::MainMenu) {  // a new level
+      islandFrames_ = 0;
+      ignoredFood_.clear();
+      targetFood_ = 0;
+    }
   }
   ++phaseFrames_;
   switch (phase_) {
@@ -111,6 +116,7 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
   float bestScore = 1e9f;
   for (const game::Food* food : engine_.FindObjectsOfType<game::Food>()) {
     if (food->Used() || food->RequiredLevel() > level) continue;
+    if (ignoredFood_.count(food->InstanceId())) continue;
     glm::vec3 p = food->GetTransform().Position();
     float d = glm::length(glm::vec2(p.x - pos.x, p.z - pos.z));
     // Bigger food is worth a longer walk.
@@ -120,7 +126,17 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
       best = food;
     }
   }
-  if (best) return best->GetTransform().Position();
+  if (best) {
+    // Standing on a food that is not eaten: give it up after a moment.
+    glm::vec3 p = best->GetTransform().Position();
+    float d = glm::length(glm::vec2(p.x - pos.x, p.z - pos.z));
+    if (best->InstanceId() != targetFood_) {
+      targetFood_ = best->InstanceId();
+      framesNearTarget_ = 0;
+    }
+    if (d < 1.2f && ++framesNearTarget_ > 45) ignoredFood_.insert(targetFood_);
+    return p;
+  }
   if (exit) return exit->Position();
   return std::nullopt;
 }
@@ -139,14 +155,19 @@ void Bot::OnIsland() {
     dir = *target - pos;
     dir.y = 0.0f;
   }
-  // Steer around food too big to eat: push away from any close one.
-  for (const game::Food* food : engine_.FindObjectsOfType<game::Food>()) {
-    if (food->Used() || food->RequiredLevel() <= player->CurrentLevel()) continue;
-    glm::vec3 away = pos - food->GetTransform().Position();
+  if (glm::length(dir) > 0.01f) dir = glm::normalize(dir);
+  // Steer around food too big to eat and around obstacles: push away from close ones.
+  auto pushAway = [&](const glm::vec3& from, float radius, float strength) {
+    glm::vec3 away = pos - from;
     away.y = 0.0f;
     float d = glm::length(away);
-    if (d > 0.01f && d < 2.5f) dir += away / d * (2.5f - d) * 2.0f;
-  }
+    if (d > 0.01f && d < radius) dir += away / d * (radius - d) / radius * strength;
+  };
+  for (const game::Food* food : engine_.FindObjectsOfType<game::Food>())
+    if (!food->Used() && food->RequiredLevel() > player->CurrentLevel())
+      pushAway(food->GetTransform().Position(), 2.2f, 1.5f);
+  for (const game::Obstacle* obstacle : engine_.FindObjectsOfType<game::Obstacle>())
+    pushAway(obstacle->GetTransform().Position(), 2.8f, 2.5f);
   float len = glm::length(dir);
   if (len < 0.05f) {
     ReleaseIfHeld();

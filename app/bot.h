@@ -4,6 +4,7 @@
 // where the food, coins and obstacles are, how big the monster is, where the
 // island ends. A seed makes it deterministic.
 #include <optional>
+#include <unordered_set>
 
 #include <glm/glm.hpp>
 
@@ -49,7 +50,10 @@ class Bot {
   glm::vec2 pointer_{0.0f};
   glm::vec2 stickOrigin_{0.0f};
   int islandFrames_ = 0;
-  float wanderAngle_ = 0.0f;
+  // Food the bot gave up on (it stood on it and nothing happened).
+  std::unordered_set<std::uint64_t> ignoredFood_;
+  std::uint64_t targetFood_ = 0;
+  int framesNearTarget_ = 0;
 };
 
 }  // namespace app
