@@ -21,12 +21,13 @@
 #include <fmt/format.h>
 #include <glm/glm.hpp>
 
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
 
 namespace engine {
 
 // How an event argument reads in the event trace, as JSON text. Objects read
-// as their name; a type can add `std::string TraceJson(const T&)` for itself.
+// as their name, components as their object's name; a type can add `std::string TraceJson(const T&)` for itself.
 namespace trace {
 template <class T>
 concept HasTraceJson = requires(const T& t) {
@@ -46,6 +47,10 @@ std::string ToJson(const T& value) {
     return fmt::format("{}", value);
   } else if constexpr (std::is_same_v<U, glm::vec4>) {
     return fmt::format("[{},{},{},{}]", value.x, value.y, value.z, value.w);
+  } else if constexpr (std::is_pointer_v<U> &&
+                       std::is_base_of_v<Component, std::remove_cv_t<std::remove_pointer_t<U>>>) {
+    // A component reads as its object's name.
+    return value ? Quote(static_cast<const Component*>(value)->Owner().Name()) : "null";
   } else if constexpr (std::is_pointer_v<U> &&
                        std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<U>>>) {
     return value ? Quote(static_cast<const Object*>(value)->Name()) : "null";
