@@ -22,6 +22,7 @@
 #include "engine/services/remote_config.h"
 #include "game/core/dvr.h"
 #include "game/core/event_trace.h"
+#include "game/services/ad_manager.h"
 #include "game/services/sdk_manager.h"
 
 namespace app {
@@ -61,8 +62,9 @@ GameApp::GameApp(const AppOptions& options, StoreAccess access,
   OpenStore(access);
   FetchRemoteConfig();
   InstallModules(std::move(audio));
-  game::InstallChannelService(*engine_, game::ChannelSetup{options_.channel, options_.ads,
-                                                           dataDir_.string(), options_.seed});
+  game::ChannelSetup channel{options_.channel, options_.ads, dataDir_.string(), options_.seed};
+  game::InstallChannelService(*engine_, channel);
+  game::InstallAdService(*engine_, channel);
   RegisterGame(*engine_, *assets_);
   ConnectFlow(*engine_, dataDir_.string());
   InstallTrace();

@@ -9,6 +9,8 @@
 #include "game/flow/flow_hooks.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
+#include "game/services/ad_manager.h"
+#include "game/services/ads_components.h"
 #include "game/services/analytics_service.h"
 #include "game/services/sdk_manager.h"
 #include "game/services/services_components.h"
@@ -38,6 +40,7 @@ void ConnectFlow(engine::Engine& engine, const std::string& dataDir) {
       });
   };
   flow.showLoadingTj = [] { game::SDKManager::ShowLoadingTj(); };
+  flow.addRewardedVideoAdRewardedListener = &game::AdManager::AddRewardedListenerForAnyVideo;
   auto& analytics = game::InstallAnalyticsService(engine, {.dataDir = dataDir});
   flow.initializeAnalytics = [&analytics] { analytics.Initialize(); };
   flow.sendDesignEvent = [&analytics](std::string_view name) { analytics.DesignEvent(name); };
@@ -53,6 +56,7 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   game::RegisterWorldComponents(registry);
   game::RegisterGameUiComponents(registry);
   game::RegisterServicesComponents(registry);
+  game::RegisterAdsComponents(registry);
   game::RegisterPresentationComponents(registry);
   // Content kinds before the settings load: the settings refer to them.
   game::RegisterCharacterContent(assets);
