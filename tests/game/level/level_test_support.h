@@ -20,6 +20,12 @@
 #include "game/core/game_events.h"
 #include "game/core/game_settings.h"
 #include "game/level/level_components.h"
+#include "engine/animation/animation_system.h"
+#include "engine/particles/particles.h"
+#include "engine/physics/physics_def.h"
+#include "engine/physics/physics_world.h"
+#include "game/util/util_components.h"
+#include "game/world/world_components.h"
 
 namespace level_test {
 
@@ -65,6 +71,13 @@ struct LevelEngine {
     engine::RegisterPhysicsComponents(engine.Registry());
     engine::RegisterRenderComponents(engine.Registry());
     game::RegisterLevelContentKinds(*assets);
+    // The real content fills its markers with world objects: their types and
+    // the named physics layers must be known.
+    game::RegisterWorldComponents(engine.Registry());
+    game::RegisterUtilComponents(engine.Registry());
+    engine::RegisterAnimationComponents(engine.Registry());
+    engine::RegisterParticleComponents(engine.Registry());
+    if (fs::exists(root / "physics.json")) engine::InstallPhysics(engine, engine::LoadPhysicsDef(*assets));
     scene = &engine.Scenes().CreateScene("2_Game");
     engine.Scenes().SetActiveScene(*scene);
   }
