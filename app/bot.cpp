@@ -9,7 +9,16 @@
 #include "game/character/player_character.h"
 #include "game/character/player_runner.h"
 #include "game/core/asset_accessor.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_event_system.h"
+#include "game/boss/boss_fight_state.h"
+#include "game/flow/game_lost_state.h"
 #include "game/flow/game_runner_state.h"
+#include "game/flow/game_won_state.h"
+#include "game/services/ad_manager.h"
+#include "game/ui/end_coins_multiplier_ui.h"
+#include "game/ui/revive_after_death_ui.h"
 #include "game/flow/game_state.h"
 #include "game/flow/main_menu_state.h"
 #include "game/flow/player.h"
@@ -39,6 +48,9 @@ glm::vec2 Bot::Screen() const {
 }
 
 Bot::Phase Bot::CurrentPhase() const {
+  if (auto* s = game::GameWonState::SceneInstance(); s && s->Enabled()) return Phase::Won;
+  if (auto* s = game::GameLostState::SceneInstance(); s && s->Enabled()) return Phase::Lost;
+  if (auto* s = game::BossFightState::SceneInstance(); s && s->Enabled()) return Phase::Fight;
   if (auto* s = game::GameRunnerState::SceneInstance(); s && s->Enabled()) return Phase::Bridge;
   if (auto* s = game::GameState::SceneInstance(); s && s->Enabled()) return Phase::Island;
   if (auto* s = game::MainMenuState::SceneInstance(); s && s->Enabled()) return Phase::MainMenu;
@@ -57,6 +69,8 @@ void Bot::Update() {
     ReleaseIfHeld();
     phase_ = phase;
     phaseFrames_ = 0;
+    tapPending_ = false;
+    triedVideo_ = false;
     if (phase == Phase::MainMenu) {  // a new level
       islandFrames_ = 0;
       ignoredFood_.clear();
@@ -64,10 +78,20 @@ void Bot::Update() {
     }
   }
   ++phaseFrames_;
+  ++framesSinceTap_;
+  if (tapPending_) {  // finish last frame's tap first
+    if (auto* input = engine_.GetModule<engine::Input>()) input->Program().Release();
+    tapPending_ = false;
+    held_ = false;
+    return;
+  }
   switch (phase_) {
     case Phase::MainMenu: OnMainMenu(); break;
     case Phase::Island: OnIsland(); break;
     case Phase::Bridge: OnBridge(); break;
+    case Phase::Fight: OnFight(); break;
+    case Phase::Won: OnLevelEnd(true); break;
+    case Phase::Lost: OnLevelEnd(false); break;
     default: ReleaseIfHeld(); break;
   }
 }
@@ -107,10 +131,16 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
       segment && segment->GetLevelSegment() ? segment->GetLevelSegment()->Exit() : nullptr;
   int level = player.CurrentLevel();
   float seconds = static_cast<float>(islandFrames_) * engine_.GetTime().deltaTime;
-  // Grown enough (or long enough on the island): head for the exit.
-  int wanted = def_.skill >= 0.5f ? 3 : 2;
+  // The island's gate opens only for a monster of its level: grow to it first.
+  const auto* settings = game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings()
+                                                         : nullptr;
+  int gateLevel = settings ? settings->RequiredLevelForGateOpen() : 2;
+  int wanted = std::max(gateLevel, def_.skill >= 0.5f ? 3 : 2);
   bool grown = level >= std::min(wanted, player.NumberOfLevels());
-  if ((grown || seconds > kMaxIslandSeconds) && exit) return exit->Position();
+  bool gateOpen = level >= gateLevel;
+  if (exit && (grown || (gateOpen && seconds > kMaxIslandSeconds))) return exit->Position();
+  // Food given up on gets another chance now and then.
+  if (islandFrames_ % 480 == 0) ignoredFood_.clear();
   // Else the nearest food it can eat, keeping clear of food too big for it.
   const game::Food* best = nullptr;
   float bestScore = 1e9f;
@@ -137,8 +167,10 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
     if (d < 1.2f && ++framesNearTarget_ > 45) ignoredFood_.insert(targetFood_);
     return p;
   }
-  if (exit) return exit->Position();
-  return std::nullopt;
+  if (gateOpen && exit) return exit->Position();
+  // Nothing to eat in sight and the gate still shut: look around the island.
+  float a = static_cast<float>(islandFrames_ / 120) * 2.39996f;  // golden-angle steps
+  return pos + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * 6.0f;
 }
 
 void Bot::OnIsland() {
@@ -258,6 +290,76 @@ void Bot::OnBridge() {
   float step = std::clamp(error * gain, -14.0f, 14.0f);
   pointer_.x += step;
   input->Program().MoveTo(pointer_);
+}
+
+void Bot::Tap(glm::vec2 at) {
+  auto* input = engine_.GetModule<engine::Input>();
+  if (!input) return;
+  if (held_) input->Program().Release();
+  input->Program().Press(at);
+  held_ = true;
+  tapPending_ = true;
+  framesSinceTap_ = 0;
+}
+
+void Bot::OnFight() {
+  auto* fight = game::BossFightState::SceneInstance();
+  if (!fight) return;
+  glm::vec2 screen = Screen();
+  glm::vec2 centre{screen.x * 0.5f, screen.y * 0.45f};
+  // A quick player taps about ten times a second, and as fast as a finger
+  // goes while the kick's slow motion fills the launch gauge.
+  float slack = 1.0f - def_.skill;
+  int punchInterval = 5 + static_cast<int>(slack * 25.0f);
+  int gaugeInterval = 2 + static_cast<int>(slack * 10.0f);
+  if (fight->SlowMoStarted() && !fight->SlowMoDone()) {
+    if (framesSinceTap_ >= gaugeInterval) Tap(centre);
+    return;
+  }
+  if (fight->SlowMoDone()) {
+    // The boss flies: the final taps, once the tap hint is up, a second apart.
+    if (fight->FinalTapsDone() < game::BossFightState::kMaxFinalTaps && fight->TimeToFinalTap() <= 0.0f &&
+        !fight->OpenInterval() && framesSinceTap_ > 8)
+      Tap(centre);
+    return;
+  }
+  if (framesSinceTap_ >= punchInterval) Tap(centre);
+}
+
+bool Bot::TapButton(const char* path) {
+  engine::Button* button = engine::FindButton(engine_, path);
+  if (!button || !button->IsActiveAndEnabled() || !button->IsInteractable()) return false;
+  auto* rect = button->Owner().GetComponent<engine::RectTransform>();
+  if (!rect) return false;
+  Tap(rect->GetScreenRect().Center());
+  return true;
+}
+
+void Bot::OnLevelEnd(bool won) {
+  // A player reads the screen a moment before pressing.
+  if (phaseFrames_ < 40 || framesSinceTap_ < 30) return;
+  auto* ads = game::AdManager::SceneInstance();
+  bool video = def_.takeRewardedVideos && ads && ads->IsRewardVideoAvailable();
+  if (won) {
+    if (auto* multiplier = engine_.FindObjectOfType<game::EndCoinsMultiplierUI>();
+        multiplier && multiplier->IsWaitingForVideo())
+      return;
+    if (video && !triedVideo_ && TapButton("UI/Screens/GameWon/Multiplier/VideoButton")) {
+      triedVideo_ = true;
+      return;
+    }
+    if (TapButton("UI/Screens/GameWon/Multiplier/NoThanksButton")) return;
+    TapButton("UI/Screens/GameWon/ContinueButton");
+    return;
+  }
+  if (auto* revive = engine_.FindObjectOfType<game::ReviveAfterDeathUI>();
+      revive && revive->IsWaitingForVideo())
+    return;
+  if (video && !triedVideo_ && TapButton("UI/Screens/GameLost/Panel/ReviveButton")) {
+    triedVideo_ = true;
+    return;
+  }
+  TapButton("UI/Screens/GameLost/Panel/RestartButton");
 }
 
 }  // namespace app

@@ -30,11 +30,17 @@ class Bot {
   void Update();
 
  private:
-  enum class Phase { None, MainMenu, Island, Bridge, Other };
+  enum class Phase { None, MainMenu, Island, Bridge, Fight, Won, Lost, Other };
   Phase CurrentPhase() const;
   void OnMainMenu();
   void OnIsland();
   void OnBridge();
+  void OnFight();
+  void OnLevelEnd(bool won);
+  // A tap: press this frame, release the next.
+  void Tap(glm::vec2 at);
+  // Taps the button at `path` when a player could: shown and pressable.
+  bool TapButton(const char* path);
   void ReleaseIfHeld();
   glm::vec2 Screen() const;
   // Where the monster should go on the island, on the ground plane.
@@ -54,6 +60,9 @@ class Bot {
   std::unordered_set<std::uint64_t> ignoredFood_;
   std::uint64_t targetFood_ = 0;
   int framesNearTarget_ = 0;
+  bool tapPending_ = false;   // a press waiting for its release
+  int framesSinceTap_ = 1000;
+  bool triedVideo_ = false;
 };
 
 }  // namespace app

@@ -5,7 +5,15 @@
 #include "game/flow/flow_components.h"
 #include "game/level/level_components.h"
 #include "game/character/character_components.h"
+#include "game/boss/boss_ball_components.h"
+#include "game/boss/boss_components.h"
+#include "game/character/character_renderer.h"
+#include "game/character/renderer_components.h"
 #include "game/character/steering_components.h"
+#include "game/flow/level_manager.h"
+#include "game/world/character_collider.h"
+#include "game/world/coin_chest.h"
+#include "game/world/world_hooks.h"
 #include "game/flow/flow_hooks.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
@@ -16,6 +24,7 @@
 #include "game/services/services_components.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/language_data.h"
+#include "game/ui/level_end_components.h"
 #include "game/ui/ui_components.h"
 #include "game/util/util_components.h"
 #include "game/world/food_data.h"
@@ -27,6 +36,32 @@ namespace app {
 void ConnectFlow(engine::Engine& engine, const std::string& dataDir) {
   game::InstallFlowHooks(engine);
   game::InstallWorldHooks(engine);
+  game::InstallCharacterRenderer(engine);
+  game::ConnectFloatUpMarkers(engine);
+  game::InstallBossHooks(engine);
+  auto& visual = game::CharacterRendererHooks::Of(engine);
+  visual.hasRunnerStateBeenEntered = [] {
+    auto* lm = game::LevelManager::SceneInstance();
+    return lm && lm->HasRunnerStateBeenEntered();
+  };
+  visual.playerMagnetEnabled = [] {
+    auto* lm = game::LevelManager::SceneInstance();
+    return lm && lm->PlayerMagnetEnabled();
+  };
+  visual.isIslandUnlockCharacterSet = [] {
+    auto* lm = game::LevelManager::SceneInstance();
+    return lm && lm->IslandUnlockCharacter();
+  };
+  visual.subscribeCoinChestHits = [](game::CharacterRenderer& renderer, engine::GameObject& root) {
+    if (auto* collider = root.GetComponentInChildren<game::CharacterCollider>(true))
+      collider->onCoinChestHit.AddListener(&renderer,
+                                           &game::CharacterRenderer::OnCoinChestHit<game::CoinChest>);
+  };
+  game::WorldHooks::Of(engine).attackPointReached =
+      [](game::Character& character) -> engine::EventWrapper<>* {
+    auto* renderer = game::CharacterRenderer::Of(character);
+    return renderer ? &renderer->onAnimationAttackPointReached : nullptr;
+  };
   auto& flow = game::FlowHooks::Of(engine);
   flow.isScreenSwitching = [] {
     auto* ui = game::UIManager::SceneInstance();
@@ -52,11 +87,15 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   game::RegisterFlowComponents(registry);
   game::RegisterCharacterComponents(registry);
   game::RegisterSteeringComponents(registry);
+  game::RegisterCharacterRendererComponents(registry);
   game::RegisterUtilComponents(registry);
   game::RegisterWorldComponents(registry);
   game::RegisterGameUiComponents(registry);
   game::RegisterServicesComponents(registry);
   game::RegisterAdsComponents(registry);
+  game::RegisterLevelEndComponents(registry);
+  game::RegisterBossComponents(registry);
+  game::RegisterBossBallComponents(registry);
   game::RegisterPresentationComponents(registry);
   // Content kinds before the settings load: the settings refer to them.
   game::RegisterCharacterContent(assets);

@@ -19,7 +19,10 @@
 #include "game/core/save_data_manager.h"
 #include "game/services/sdk_manager.h"
 #include "game/services/services_components.h"
+#include "engine/animation/animation_system.h"
 #include "game/flow/flow_components.h"
+#include "game/services/ads_components.h"
+#include "game/ui/level_end_components.h"
 #include "game/character/steering_components.h"
 #include "game/ui/loading_progress_bar.h"
 #include "game/ui/ui_components.h"
@@ -47,6 +50,9 @@ class AuthoredScreensTest : public ::testing::Test {
     RegisterServicesComponents(e.Registry());
     RegisterSteeringComponents(e.Registry());  // the in-game screen holds the stick
     RegisterFlowComponents(e.Registry());      // and the main menu touch area
+    RegisterLevelEndComponents(e.Registry());
+    RegisterAdsComponents(e.Registry());
+    engine::RegisterAnimationComponents(e.Registry());
     assets = &e.SetModule(std::make_shared<engine::Assets>(AssetsRoot(), e.GetLog()));
     templates = &e.SetModule(std::make_shared<engine::Templates>(e, *assets));
     ui = &engine::UiEventSystem::Install(e, {.screenSize = {540.0f, 960.0f}});
@@ -125,7 +131,9 @@ TEST_F(AuthoredScreensTest, TheGameUiLoadsCleanAndPlaysALevelStart) {
     Frames(60);
     EXPECT_TRUE(manager->IsShowing(type)) << ScreenTypeName(type);
   }
-  EXPECT_TRUE(capture.Errors().empty());
+  // This fixture has no level manager: the won screen says so, and nothing else may complain.
+  for (const auto& error : capture.Errors())
+    if (error.find("no LevelManager") == std::string::npos) ADD_FAILURE() << error;
 }
 
 TEST_F(AuthoredScreensTest, TheExitPanelIsOnTopAndItsButtonsTakeTheTap) {

@@ -13,6 +13,12 @@
 #include "game/world/world_components.h"
 #include "tests/game/character/character_fixture.h"
 
+#include "engine/animation/animation_system.h"
+#include "engine/physics/physics_def.h"
+#include "engine/physics/physics_world.h"
+#include "game/character/renderer_components.h"
+#include "game/character/steering_components.h"
+
 namespace game::testing {
 namespace {
 
@@ -59,8 +65,12 @@ TEST(ContentRules, TheGamesCharacterFoodAndEffectTemplatesBuild) {
   RegisterUtilComponents(registry);
   RegisterCharacterComponents(registry);
   RegisterWorldComponents(registry);
+  RegisterSteeringComponents(registry);
+  RegisterCharacterRendererComponents(registry);
+  engine::RegisterAnimationComponents(registry);
   auto& assets = engine.SetModule(std::make_shared<engine::Assets>(RepoAssets(), engine.GetLog()));
   auto& templates = engine.SetModule(std::make_shared<engine::Templates>(engine, assets));
+  engine::InstallPhysics(engine, engine::LoadPhysicsDef(assets));  // the "Player" layer
   int checked = 0;
   engine::AssetErrors errors;
   for (const char* folder : {"templates/characters", "templates/foods", "templates/effects"}) {

@@ -1,0 +1,57 @@
+#include "game/ui/game_lost_ui_controller.h"
+
+#include "engine/core/engine.h"
+#include "game/core/game_events.h"
+#include "game/flow/level_manager.h"
+#include "game/services/sdk_manager.h"
+#include "game/ui/revive_after_death_ui.h"
+
+namespace game {
+
+namespace {
+
+void ShowButton(const engine::Ref<engine::Button>& button, bool shown) {
+  if (engine::Button* b = button.Get()) b->Owner().SetActive(shown);
+}
+
+}  // namespace
+
+void GameLostUIController::Fields(engine::FieldVisitor& v) {
+  v("restartLevelButton", restartLevelButton);
+  v("reviveAfterDeathUI", reviveAfterDeathUI);
+}
+
+void GameLostUIController::OnCreate() {
+  ShowButton(restartLevelButton, false);
+  if (engine::Button* button = restartLevelButton.Get())
+    button->onClick.AddListener(this, &GameLostUIController::RestartLevel);
+}
+
+void GameLostUIController::OnEnable() {
+  // Every showing of the screen (a second death after a revive too) holds
+  // the button back for the same time.
+  if (!restarted_) ShowButton(restartLevelButton, false);
+  StartSequence(ShowRestartButtonAfterDelay());
+  SDKManager::ShowNative();
+}
+
+engine::Sequence GameLostUIController::ShowRestartButtonAfterDelay() {
+  co_await engine::Seconds(kRestartButtonDelaySeconds);
+  ShowButton(restartLevelButton, true);
+}
+
+void GameLostUIController::RestartLevel() {
+  if (restarted_) return;
+  restarted_ = true;
+  if (engine::Button* button = restartLevelButton.Get()) button->interactable = false;
+  SDKManager::CloseNative();
+  SDKManager::ShowInterstitial(channel_names::kLevelFail);
+  if (GameEvents* hub = GameEvents::SceneInstance()) hub->onGameLost.Invoke();
+  if (LevelManager* levels = LevelManager::SceneInstance()) {
+    levels->ReloadLevel(false);
+  } else {
+    GetEngine().GetLog().Error("GameLostUIController: no LevelManager; the level is not restarted");
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,179 @@
+// The authored bosses: the ragdoll templates, their animator, and how far
+// the game's launch forces throw them over the real arena and score blocks.
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/joint.h"
+#include "game/boss/water_collider.h"
+#include "tests/game/boss/boss_fixture.h"
+
+namespace boss_test {
+namespace {
+
+const char* const kBosses[] = {"templates/boss/boss_brute", "templates/boss/boss_crab",
+                               "templates/boss/boss_yeti"};
+
+fs::path RepoAssets() {
+  if (const char* root = std::getenv("CHOMPION_ROOT")) return fs::path(root) / "assets";
+  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "assets";
+}
+
+nlohmann::json ReadJson(const fs::path& file) {
+  std::ifstream in(file);
+  return nlohmann::json::parse(in);
+}
+
+// The fixture's scene with the game's own bosses, arena, score blocks and
+// fight tuning in place of the test ones. The blocks' tops carry a
+// WaterCollider, as the boss needs to tell it has come down on one.
+class BossContentTest : public BossScene {
+ public:
+  void UseRealContent(const std::string& bossTemplate) {
+    extraContent = [this] { CopyRealContent(); };
+    tweakSettings = [this, bossTemplate](game::GameSettings& s) {
+      const nlohmann::json real = ReadJson(RepoAssets() / "data/settings.json");
+      auto vec3 = [](const nlohmann::json& j) {
+        return glm::vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+      };
+      s.minimumBossLaunchForce = vec3(real["minimumBossLaunchForce"]);
+      s.maximumBossLaunchForce = vec3(real["maximumBossLaunchForce"]);
+      s.bossFallGravity = real["bossFallGravity"].get<float>();
+      s.bossHealth = real["bossHealth"].get<int>();
+      s.timeDelayForFinalTap = real["timeDelayForFinalTap"].get<float>();
+      s.numberOfBonusScoreBlocks = real["numberOfBonusScoreBlocks"].get<int>();
+      s.bonusDistanceBlockPrefab.SetPath("templates/blocks/bonus_distance_block");
+      s.bossOverrideEnabled = true;
+      s.bossOverride.SetPath(bossTemplate);
+    };
+  }
+
+  void CopyRealContent() {
+    const fs::path from = RepoAssets();
+    auto copy = [&](const std::string& relative) {
+      if (!fs::exists(from / relative)) return;
+      fs::create_directories((root / relative).parent_path());
+      fs::copy_file(from / relative, root / relative, fs::copy_options::overwrite_existing);
+    };
+    for (const auto& entry : fs::directory_iterator(from / "templates/boss"))
+      copy("templates/boss/" + entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(from / "animations"))
+      if (entry.path().filename().string().rfind("boss_", 0) == 0)
+        copy("animations/" + entry.path().filename().string());
+    copy("templates/segments/end/arena_round.json");
+    copy("templates/segments/end/boss_placeholder.json");
+    nlohmann::json block = ReadJson(from / "templates/blocks/bonus_distance_block.json");
+    for (auto& child : block["children"]) {
+      if (child["name"] != "Top") continue;
+      bool has = false;
+      for (const auto& c : child["components"]) has = has || c["type"] == "WaterCollider";
+      if (!has) child["components"].push_back({{"type", "WaterCollider"}});
+    }
+    Write("templates/blocks/bonus_distance_block.json", block);
+    Write("data/levels/layouts/arena.json",
+          {{"sequences",
+            {{{"levelSegments", {{{"levelSegment", "templates/segments/end/arena_round"}}}}}}}});
+  }
+
+  // Launches with `power` at the player's full health and reports the
+  // multiplier of the block under the boss a second after it came down.
+  int LaunchAndLand(float power, int finalTaps = 0) {
+    StartFight(kMaxHealth);
+    ReachKickSlowMotionPoint();  // the fight's fall gravity
+    boss->PushBack(power);
+    ReachKickEndPoint();
+    for (int i = 0; i < finalTaps; ++i) {
+      StepUntil([this] { return fight->TimeToFinalTap() <= 0.0f && !fight->OpenInterval(); });
+      Tap();
+    }
+    if (!StepUntil([this] { return Count("onBossHitWater") > 0; }, 900)) return -1;
+    Step(60);
+    return generator->GetBonusMultiplierForEndPosition(boss->RagdollRootPosition());
+  }
+};
+
+TEST_F(BossContentTest, EveryBossIsAJointedRagdollOnTheBossLayer) {
+  for (const char* path : kBosses) {
+    SCOPED_TRACE(path);
+    UseRealContent(path);
+    Boot();
+    const auto& bodies = boss->RagdollRigidbodies();
+    EXPECT_GE(bodies.size(), 8u);
+    EXPECT_LE(bodies.size(), 10u);
+    EXPECT_EQ(boss->RagdollColliders().size(), bodies.size());
+    // Every part but the root hangs on a joint to another part of the ragdoll.
+    for (const auto& body : bodies) {
+      if (body.Get() == boss->RagdollRoot()) continue;
+      auto* joint = body->Owner().GetComponent<engine::Joint>();
+      ASSERT_NE(joint, nullptr) << body->Owner().Name();
+      const bool inRagdoll = std::any_of(bodies.begin(), bodies.end(), [&](const auto& other) {
+        return other.Get() == joint->connectedBody.Get();
+      });
+      EXPECT_TRUE(inRagdoll) << body->Owner().Name();
+    }
+    const int bossLayer = engine->Layers().NameToLayer("Boss");
+    std::vector<engine::GameObject*> pending{&boss->Owner()};
+    while (!pending.empty()) {
+      engine::GameObject* o = pending.back();
+      pending.pop_back();
+      EXPECT_EQ(o->layer, bossLayer) << o->Name();
+      for (engine::GameObject* child : o->Children()) pending.push_back(child);
+    }
+    EXPECT_FALSE(boss->nameKey.empty());
+    ASSERT_NE(boss->animator->Controller(), nullptr);
+    Step(30);
+    EXPECT_TRUE(TakeErrors().empty());
+    Shutdown();
+  }
+}
+
+// The authored clips drive the boss's timer punch: idle -> "Fight" -> the
+// punch, whose impact takes the level's damage, and back to idle.
+TEST_F(BossContentTest, TheAuthoredAnimationsLandTheTimedPunchAndReturnToIdle) {
+  UseRealContent(kBosses[0]);
+  game::DVR::BOSS_PUNCH_DELAY = 0.5;
+  Boot();
+  StartFight(50);
+  ASSERT_TRUE(StepUntil([this] { return Count("onCharacterGotPunched") == 1; }, 120));
+  EXPECT_EQ(character->CurrentHealth(), 50 - options.bossDamagePerPunch);
+  ASSERT_TRUE(StepUntil([this] { return Count("onCharacterGotPunched") == 2; }, 180));
+  EXPECT_GT(Count("onBossIdleAnimStarted"), 0);
+  // A punch that lands makes the boss flinch, and the timer goes on.
+  Tap();
+  Step(10);
+  EXPECT_EQ(boss->animator->GetCurrentAnimatorStateInfo(1).name, "Flinch");
+  ASSERT_TRUE(StepUntil([this] { return Count("onCharacterGotPunched") == 3; }, 180));
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
+// With the game's forces, at full health: no power leaves the boss short of
+// the row, half power lands it in the row, full power near its end; final
+// taps carry it further.
+TEST_F(BossContentTest, TheLaunchPowerDecidesHowFarAlongTheRowTheBossLands) {
+  options.bossLaunchForceMultiplier = 1.0f;
+  struct Case {
+    float power;
+    int finalTaps;
+    int atLeast;
+    int atMost;
+  };
+  const Case cases[] = {
+      {0.0f, 0, 1, 1}, {0.5f, 0, 3, 8}, {1.0f, 0, 8, 11}, {0.7f, 0, 4, 10}, {0.7f, 2, 4, 11}};
+  std::vector<int> landed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "power " << c.power << ", final taps " << c.finalTaps);
+    UseRealContent(kBosses[0]);
+    options.turnOffBossFightDamage = true;  // the player keeps its full health
+    Boot();
+    const int multiplier = LaunchAndLand(c.power, c.finalTaps);
+    landed.push_back(multiplier);
+    EXPECT_GE(multiplier, c.atLeast);
+    EXPECT_LE(multiplier, c.atMost);
+    Shutdown();
+  }
+  EXPECT_GT(landed[4], landed[3]) << "the final taps carry the boss further";
+}
+
+}  // namespace
+}  // namespace boss_test

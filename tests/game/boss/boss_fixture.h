@@ -1,0 +1,472 @@
+#pragma once
+// A small boss fight for the boss tests: a scratch assets folder (one
+// character of three levels, an arena with a floor and a row of score
+// blocks, a test boss of two bodies, a tiny boss animator), the level
+// generator, the won and lost states, the fight state, a player character
+// whose punches land at once (no renderer), the input module for taps, and
+// physics with the game's layer names.
+//
+// Boot() generates the level and creates the boss; StartFight() enables the
+// fight state as the bridge state does at the end of the run.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/animation/animation_system.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/json_fields.h"
+#include "engine/assets/templates.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/particles/particles.h"
+#include "engine/physics/physics_world.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/render_components.h"
+#include "game/boss/boss.h"
+#include "game/boss/boss_components.h"
+#include "game/boss/boss_fight_state.h"
+#include "game/character/character_components.h"
+#include "game/character/player_character.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/dvr.h"
+#include "game/core/event_trace.h"
+#include "game/core/game_events.h"
+#include "game/core/game_settings.h"
+#include "game/core/save_data_manager.h"
+#include "game/flow/flow_components.h"
+#include "game/flow/flow_hooks.h"
+#include "game/flow/game_lost_state.h"
+#include "game/flow/game_runner_state.h"
+#include "game/flow/game_won_state.h"
+#include "game/level/bonus_distance_block.h"
+#include "game/level/end_segment.h"
+#include "game/level/level_components.h"
+#include "game/level/level_generator.h"
+#include "game/util/util_components.h"
+#include "game/world/food_data.h"
+
+// The unlock island is only forward-declared in this build; raising its hub
+// events from a test needs to know how the trace shows the argument.
+namespace engine::trace {
+template <>
+inline std::string ToJson<game::UnlockIsland*>(game::UnlockIsland* const& island) {
+  return island ? "\"island\"" : "null";
+}
+}  // namespace engine::trace
+
+namespace boss_test {
+
+namespace fs = std::filesystem;
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+// The character's levels: thresholds 10 / 30 / 60 (so MaxHealth 60), damage
+// per punch 5 / 10 / 15.
+inline constexpr int kMaxHealth = 60;
+inline constexpr int kLevel3DamagePerPunch = 15;
+// The test boss's two bodies.
+inline constexpr float kBodyMass = 2.0f;
+inline constexpr float kTailMass = 1.0f;
+// Score blocks behind the arena: four units each, from the exit on.
+inline constexpr float kBlockLength = 4.0f;
+
+// Stands in for the character's renderer: a punch's impact comes at once
+// (the real one waits for the punch animation), a kick is only counted.
+class InstantFighter : public engine::Component {
+ public:
+  int punches = 0;
+  int kicks = 0;
+  bool punchesLand = true;
+  void Attach(game::PlayerCharacter& character) {
+    character_ = &character;
+    character.onPunch.AddListener(this, [this] {
+      ++punches;
+      if (punchesLand) character_->OnAnimationAttackPointReached();
+    });
+    character.onKick.AddListener(this, [this] { ++kicks; });
+  }
+
+ private:
+  game::PlayerCharacter* character_ = nullptr;
+};
+
+struct BossOptions {
+  int bossHealth = 100;
+  int bossDamagePerPunch = 3;
+  float exitYaw = 0.0f;  // degrees: the arena's exit (and the blocks) turned about +Y
+  float bossLaunchForceMultiplier = 1.5f;
+  bool turnOffBossFightDamage = false;
+  float timeDelayForFinalTap = 0.5f;
+  glm::vec3 minimumBossLaunchForce{0.0f, 30.0f, 40.0f};
+  glm::vec3 maximumBossLaunchForce{0.0f, 90.0f, 220.0f};
+};
+
+class BossScene : public ::testing::Test {
+ public:
+  BossScene() {
+    static std::atomic<int> counter{0};
+    root = fs::temp_directory_path() /
+           ("chompion-boss-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root);
+    game::DVR::Reset();
+  }
+  ~BossScene() override {
+    Shutdown();
+    game::DVR::Reset();
+    fs::remove_all(root);
+  }
+
+  void Shutdown() {
+    if (engine) engine->Quit();
+    capture.reset();
+    engine.reset();
+    store.reset();
+    events.clear();
+  }
+
+  // --- Content ---
+  void Write(const std::string& relative, const nlohmann::json& json) const {
+    fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump(2);
+  }
+
+  void WriteContent() {
+    nlohmann::json levels = nlohmann::json::array();
+    const int thresholds[] = {10, 30, kMaxHealth};
+    const int starting[] = {0, 12, 35};
+    const int damage[] = {5, 10, kLevel3DamagePerPunch};
+    for (int i = 0; i < 3; ++i) {
+      const std::string visual = "templates/char/l" + std::to_string(i + 1);
+      Write(visual + ".json", {{"name", "Model" + std::to_string(i + 1)}});
+      levels.push_back({{"startingHealth", starting[i]},
+                        {"requiredHealthToEvolve", thresholds[i]},
+                        {"startingScale", 1.0},
+                        {"endingScale", 1.0},
+                        {"startingMaxSpeed", 2.0},
+                        {"endingMaxSpeed", 3.0},
+                        {"damagePerPunch", damage[i]},
+                        {"characterRenderer", visual}});
+    }
+    Write("data/characters/one.json",
+          {{"characterID", 1},
+           {"bossLaunchForceMultiplier", options.bossLaunchForceMultiplier},
+           {"bossPrefabs", {"templates/test/boss"}},
+           {"levelsData", levels}});
+    Write("templates/food.json", {{"name", "Food"}});
+    Write("data/foods/food_301.json", {{"foodID", 301},
+                                       {"foodName", "Apple"},
+                                       {"level1Prefab", "templates/food"},
+                                       {"level2Prefab", "templates/food"},
+                                       {"level3Prefab", "templates/food"}});
+    WriteBossTemplate();
+    Write("templates/test/final_tap.json", {{"name", "FinalTap"}});
+    Write("templates/test/splash.json", {{"name", "Splash"}});
+    Write("templates/end.json",
+          {{"name", "End"},
+           {"components",
+            {{{"type", "LevelSegment"}, {"entrance", "Entrance"}, {"exit", "Exit"}},
+             {{"type", "EndSegment"},
+              {"bossFightPlayerTransform", "PlayerPose"},
+              {"bossFightBossTransform", "BossPose"},
+              {"bossPlaceholderPrefab", "templates/test/boss"}}}},
+           {"children",
+            {{{"name", "Entrance"}},
+             {{"name", "Exit"}, {"position", {0, -1, 10}}, {"rotation", {0, options.exitYaw, 0}}},
+             {{"name", "PlayerPose"}, {"position", {0, 0, 4}}},
+             {{"name", "BossPose"}, {"position", {0, 0, 6}}, {"rotation", {0, 180, 0}}},
+             {{"name", "Floor"},
+              {"position", {0, -0.5, 5}},
+              {"components", {{{"type", "BoxCollider"}, {"size", {12, 1, 12}}}}}}}}});
+    Write("templates/block.json",
+          {{"name", "Block"},
+           {"components",
+            {{{"type", "LevelSegment"}, {"entrance", "Entrance"}, {"exit", "Exit"}},
+             {{"type", "BonusDistanceBlock"}}}},
+           {"children",
+            {{{"name", "Entrance"}}, {{"name", "Exit"}, {"position", {0, 0, kBlockLength}}}}}});
+    Write("data/levels/layouts/arena.json",
+          {{"sequences", {{{"levelSegments", {{{"levelSegment", "templates/end"}}}}}}}});
+    Write("data/levels/test.json", {{"kind", "DefaultLevelGenerationData"},
+                                    {"fixedLevels", nlohmann::json::array()},
+                                    {"randomLevels",
+                                     {{{"levelData", "data/levels/layouts/arena"},
+                                       {"bossDamagePerPunch", options.bossDamagePerPunch}}}}});
+    WriteAnimator();
+  }
+
+  // A root with Boss and an Animator; the ragdoll root "Body" (2 kg, a box)
+  // carries a second body "Tail" (1 kg, a ball) three units behind it, not
+  // jointed, so each body's velocity shows the impulse it got.
+  void WriteBossTemplate() const {
+    auto body = [](float mass) {
+      return nlohmann::json{
+          {"type", "Rigidbody"}, {"mass", mass}, {"drag", 0.0}, {"angularDrag", 0.0}};
+    };
+    Write("templates/test/boss.json",
+          {{"name", "TestBoss"},
+           {"components",
+            {{{"type", "Animator"}, {"controller", "animations/test_boss"}},
+             {{"type", "Boss"},
+              {"nameKey", "boss_test"},
+              {"animator", "."},
+              {"ragdollRoot", "Body"},
+              {"punchParticleEffectSpawnTransform", "Body"}}}},
+           {"children",
+            {{{"name", "Body"},
+              {"position", {0, 2, 0}},
+              {"components", {body(kBodyMass), {{"type", "BoxCollider"}, {"size", {1, 1, 1}}}}},
+              {"children",
+               {{{"name", "Tail"},
+                 {"position", {0, 0, -3}},
+                 {"components",
+                  {body(kTailMass), {{"type", "SphereCollider"}, {"radius", 0.3}}}}}}}}}}});
+  }
+
+  // Idle (with the idle handler and its start event) -> "Fight" -> Punch,
+  // whose impact comes at 0.25 s of 0.5 s, then back to Idle; "Celebrate".
+  void WriteAnimator() const {
+    Write("animations/test_boss.json",
+          {{"name", "test_boss"},
+           {"parameters", {{{"name", "Fight"}, {"type", "trigger"}}}},
+           {"clips",
+            {{{"name", "idle"},
+              {"length", 1.0},
+              {"loop", true},
+              {"parts", nlohmann::json::array()},
+              {"events", {{{"time", 0.0}, {"method", "OnBossIdleAnimStarted"}}}}},
+             {{"name", "punch"},
+              {"length", kPunchLength},
+              {"parts", nlohmann::json::array()},
+              {"events", {{{"time", kPunchImpact}, {"method", "OnAnimationAttackPointReached"}}}}},
+             {{"name", "celebrate"},
+              {"length", 1.0},
+              {"loop", true},
+              {"parts", nlohmann::json::array()}}}},
+           {"layers",
+            {{{"name", "Base"},
+              {"defaultState", "Idle"},
+              {"states",
+               {{{"name", "Idle"},
+                 {"clip", "idle"},
+                 {"handlers", {"BossIdleStateBehavior"}},
+                 {"transitions",
+                  {{{"to", "Punch"},
+                    {"conditions", {{{"parameter", "Fight"}, {"mode", "If"}}}},
+                    {"duration", 0}}}}},
+                {{"name", "Punch"},
+                 {"clip", "punch"},
+                 {"transitions",
+                  {{{"to", "Idle"}, {"hasExitTime", true}, {"exitTime", 1}, {"duration", 0}}}}},
+                {{"name", "Celebrate"}, {"clip", "celebrate"}}}}}}}});
+  }
+
+  game::GameSettings MakeSettings() const {
+    game::GameSettings s;
+    s.commonCharacters = {game::ContentRef<game::CharacterLevelsData>("data/characters/one")};
+    s.foodData = {game::ContentRef<game::FoodData>("data/foods/food_301")};
+    s.numberOfBonusScoreBlocks = 3;
+    s.bonusDistanceBlockPrefab.SetPath("templates/block");
+    s.endBonusBlocksColors = {glm::vec4(1.0f)};
+    s.requiredLevelForGateOpen = 2;
+    s.numberOfBossBallLanes = 2;
+    s.playerAttackComboLength = 1;
+    s.comboTextKeys = {"combo"};
+    s.levelGenerationOverrideEnabled = true;
+    s.levelGenerationDataOverride.SetPath("data/levels/test");
+    s.runnerSectionPlayerRunSpeed = 5.0f;
+    s.gameLostUIDelay = 0.5f;
+    s.bossHealth = options.bossHealth;
+    s.minimumBossLaunchForce = options.minimumBossLaunchForce;
+    s.maximumBossLaunchForce = options.maximumBossLaunchForce;
+    s.bossLaunchForceDecreasePerSecond = 0.5f;
+    s.bossLaunchForceIncreasePerTap = 0.1f;
+    s.bossFallGravity = 12.0f;
+    s.timeDelayForFinalTap = options.timeDelayForFinalTap;
+    s.playerKickSlowMotionTimeScale = 0.2f;
+    s.turnOffBossFightDamage = options.turnOffBossFightDamage;
+    s.finalTapParticleEffect.SetPath("templates/test/final_tap");
+    s.bossWaterHitParticleEffect.SetPath("templates/test/splash");
+    return s;
+  }
+
+  // --- The engine and the scene ---
+  void Boot() {
+    WriteContent();
+    if (extraContent) extraContent();
+    game::GameSettings settings = MakeSettings();
+    if (tweakSettings) tweakSettings(settings);
+    Write("data/settings.json", engine::WriteRecord(settings));
+    engine = std::make_unique<engine::Engine>(engine::EngineDef{.logToConsole = false});
+    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
+    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
+    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
+    engine::PhysicsDef physicsDef;
+    physicsDef.layers = {"Default", "Ground", "Player", "Boss", "Water"};
+    physics = &engine::InstallPhysics(*engine, physicsDef);
+    engine::InstallAnimation(*engine);
+    input = &engine::InstallInput(*engine);
+    engine::InstallParticles(*engine);
+    game::RegisterCharacterContent(*assets);
+    game::RegisterLevelContentKinds(*assets);
+    auto& registry = engine->Registry();
+    game::RegisterFoodContent(*assets, registry);
+    game::RegisterCharacterComponents(registry);
+    game::RegisterLevelComponents(registry);
+    game::RegisterFlowComponents(registry);
+    game::RegisterUtilComponents(registry);
+    game::RegisterBossComponents(registry);
+    engine::RegisterAnimationComponents(registry);
+    engine::RegisterParticleComponents(registry);
+    engine::RegisterRenderComponents(registry);
+    game::InstallFlowHooks(*engine);
+    game::InstallBossHooks(*engine);
+    engine->SetModule(std::make_shared<game::EventTrace>(
+        [this](const std::string& event, const std::string&) { events.push_back(event); }));
+
+    auto& scene = engine->Scenes().CreateScene("2_Game");
+    engine->Scenes().SetActiveScene(scene);
+    hub = &engine->CreateGameObject("GameEvents").AddComponent<game::GameEvents>();
+    store = engine::PreferenceStore::OpenInMemory(engine->GetLog());
+    auto& accessor = engine->CreateGameObject("Accessor").AddComponent<game::AssetAccessor>();
+    accessor.gameSettings.SetPath(std::string(game::kGameSettingsPath));
+    engine::AssetErrors errors;
+    accessor.gameSettings.Resolve(*assets, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    auto& save = engine->CreateGameObject("Save").AddComponent<game::SaveDataManager>();
+    save.Bind(*store, engine->GetLog(), accessor.GameSettings());
+
+    engine::GameObject& water = engine->CreateGameObject("Water");
+    water.GetTransform().localPosition = {0.0f, kWaterHeight, 0.0f};
+    generator = &engine->CreateGameObject("LevelGenerator").AddComponent<game::LevelGenerator>();
+    generator->waterPlane.Reset(&water.AddComponent<engine::MeshRenderer>());
+    generator->Setup({.settings = nullptr, .levelNumber = 1});
+    engine::GameObject& states = engine->CreateGameObject("GameStates");
+    states.AddComponent<game::GameWonState>();
+    states.AddComponent<game::GameLostState>();
+    fight = &states.AddComponent<game::BossFightState>();
+    engine::GameObject& player = engine->CreateGameObject("Player");
+    player.GetTransform().localPosition = {0.0f, 1.0f, 4.0f};
+    character = &player.AddComponent<game::PlayerCharacter>();
+    fighter = &player.AddComponent<InstantFighter>();
+    fighter->Attach(*character);
+
+    generator->StartLevelGeneration();
+    ASSERT_TRUE(StepUntil([this] { return generator->GenerationComplete(); }));
+    hub->onLevelGenerationComplete.Invoke();
+    Step();  // the boss's first frame sets its health
+    boss = game::Boss::SceneInstance();
+    ASSERT_NE(boss, nullptr);
+  }
+
+  // The player stands before the boss with `health`; the fight state is enabled.
+  void StartFight(int health = 50) {
+    character->SetCurrentHealth(health);
+    ASSERT_TRUE(game::GameRunnerState::EnableBossFightState(*engine));
+  }
+
+  // --- Stepping and input ---
+  void Step(int frames = 1, float dt = kFrame) {
+    for (int i = 0; i < frames; ++i) engine->Step(dt);
+  }
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      engine->Step(kFrame);
+    }
+    return done();
+  }
+  // A press seen in the next frame, released in the one after: two frames.
+  void Tap() {
+    input->Program().Press({270.0f, 480.0f});
+    Step();
+    input->Program().Release();
+    Step();
+  }
+  void Taps(int count) {
+    for (int i = 0; i < count; ++i) Tap();
+  }
+
+  // The kick's animation points, as the character forwards them.
+  void ReachKickSlowMotionPoint() { character->OnKickSlowMotionPointReached(); }
+  void ReachKickEndPoint() { character->OnKickSlowMotionEndPointReached(); }
+  // Punches until the boss's health is gone; the next tap kicks.
+  void EmptyBossHealth() {
+    for (int i = 0; i < 50 && !fight->MustKickNext(); ++i) Tap();
+    ASSERT_TRUE(fight->MustKickNext());
+  }
+  // Kick, slow motion and launch with no taps in the window; returns once
+  // the launch impulses have reached the bodies.
+  void Launch() {
+    EmptyBossHealth();
+    Tap();
+    ReachKickSlowMotionPoint();
+    Step();
+    ReachKickEndPoint();
+    ASSERT_TRUE(boss->IsFalling());
+    Step(2);
+  }
+
+  // --- What the tests look at ---
+  engine::Rigidbody* Body() const { return boss->RagdollRoot(); }
+  engine::Rigidbody* Tail() const {
+    return Body()->Owner().Find("Tail")->GetComponent<engine::Rigidbody>();
+  }
+  float TimeScale() const { return engine->GetTime().TimeScale(); }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
+  std::vector<std::string> EventsSince(std::size_t mark,
+                                       const std::vector<std::string>& keep) const {
+    std::vector<std::string> out;
+    for (std::size_t i = mark; i < events.size(); ++i)
+      if (std::find(keep.begin(), keep.end(), events[i]) != keep.end()) out.push_back(events[i]);
+    return out;
+  }
+  bool Enabled(engine::Component* state) const { return state && state->IsActiveAndEnabled(); }
+  game::GameWonState* Won() const { return game::GameWonState::SceneInstance(); }
+  game::GameLostState* Lost() const { return game::GameLostState::SceneInstance(); }
+  // Where the score row starts along the track (the arena's exit).
+  glm::vec3 RowStart() const {
+    return generator->BonusDistanceBlocks().front()->StartPointTransform()->Position();
+  }
+  std::vector<std::string> TakeErrors() {
+    auto errors = capture->Errors();
+    capture->Clear();
+    return errors;
+  }
+
+  static constexpr float kWaterHeight = -0.6f;
+  static constexpr float kPunchLength = 0.5f;
+  static constexpr float kPunchImpact = 0.25f;
+
+  BossOptions options;
+  // Content and settings a test adds on top of the fixture's, before the boot.
+  std::function<void()> extraContent;
+  std::function<void(game::GameSettings&)> tweakSettings;
+  fs::path root;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::LogCapture> capture;
+  std::unique_ptr<engine::PreferenceStore> store;
+  engine::Assets* assets = nullptr;
+  engine::PhysicsWorld* physics = nullptr;
+  engine::Input* input = nullptr;
+  game::GameEvents* hub = nullptr;
+  game::LevelGenerator* generator = nullptr;
+  game::BossFightState* fight = nullptr;
+  game::PlayerCharacter* character = nullptr;
+  InstantFighter* fighter = nullptr;
+  game::Boss* boss = nullptr;
+  std::vector<std::string> events;
+};
+
+}  // namespace boss_test

@@ -1,0 +1,420 @@
+#include "game/ui/coin_collection_anim_ui.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/assets/json_fields.h"
+#include "engine/assets/templates.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/render_components.h"
+#include "engine/ui/ui.h"
+#include "game/character/character_components.h"
+#include "game/character/player_character.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/event_trace.h"
+#include "game/core/game_events.h"
+#include "game/core/game_settings.h"
+#include "game/core/save_data_manager.h"
+#include "game/ui/collection_coin_ui.h"
+#include "game/ui/float_up_ui.h"
+#include "game/ui/level_end_components.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Exact binary fractions, so the coins' stages end on frame boundaries.
+constexpr float kFrame = 1.0f / 16.0f;
+constexpr int kMaxCoins = 20;
+
+fs::path RepoRoot() {
+  const char* root = std::getenv("CHOMPION_ROOT");
+  return root ? fs::path(root) : fs::current_path();
+}
+
+// The coin shower in a small world: a scratch assets folder with the real
+// coin template, the save data and settings in a kept scene, and a game
+// scene with the hub, the player character and the widget on a canvas.
+class CoinCollectionTest : public ::testing::Test {
+ protected:
+  CoinCollectionTest() {
+    static std::atomic<int> counter{0};
+    root = fs::temp_directory_path() /
+           ("chompion-coins-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root);
+  }
+  ~CoinCollectionTest() override {
+    Shutdown();
+    fs::remove_all(root);
+  }
+
+  void Write(const std::string& relative, const nlohmann::json& json) const {
+    const fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump(2);
+  }
+
+  void WriteContent() {
+    nlohmann::json levels = nlohmann::json::array();
+    const int thresholds[] = {10, 30, 60};
+    const int starting[] = {0, 12, 35};
+    for (int i = 0; i < 3; ++i) {
+      const std::string visual = "templates/char/l" + std::to_string(i + 1);
+      Write(visual + ".json", {{"name", "Model" + std::to_string(i + 1)}});
+      levels.push_back({{"startingHealth", starting[i]},
+                        {"requiredHealthToEvolve", thresholds[i]},
+                        {"startingScale", 1.0},
+                        {"endingScale", 1.0},
+                        {"startingMaxSpeed", 2.0},
+                        {"endingMaxSpeed", 3.0},
+                        {"damagePerPunch", 5},
+                        {"characterRenderer", visual}});
+    }
+    Write("data/characters/one.json",
+          {{"characterID", 1}, {"bossLaunchForceMultiplier", 1.0}, {"levelsData", levels}});
+    Write("data/foods/food.json", nlohmann::json::object());
+    fs::create_directories(root / "templates/ui/coins");
+    fs::copy_file(RepoRoot() / "assets/templates/ui/coins/collection_coin.json",
+                  root / "templates/ui/coins/collection_coin.json");
+    fs::copy_file(RepoRoot() / "assets/templates/ui/coins/coin_collected_float_up.json",
+                  root / "templates/ui/coins/coin_collected_float_up.json");
+    GameSettings s;
+    s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one")};
+    s.foodData = {ContentRef<FoodData>("data/foods/food")};
+    s.endBonusBlocksColors = {glm::vec4(1.0f)};
+    s.numberOfBonusScoreBlocks = 1;
+    s.requiredLevelForGateOpen = 2;
+    s.numberOfBossBallLanes = 1;
+    s.playerAttackComboLength = 1;
+    s.comboTextKeys = {"combo"};
+    s.coinCollectionAnimMaxCoins = maxCoins;
+    s.coinCollectionAnimBurstTime = 0.25f;
+    s.coinCollectionAnimWaitAfterBurstTime = 0.25f;
+    s.coinCollectionAnimFlyUpTime = 0.5f;
+    Write("data/settings.json", engine::WriteRecord(s));
+  }
+
+  void Boot(const std::string& prefab = "templates/ui/coins/collection_coin") {
+    WriteContent();
+    engine = std::make_unique<engine::Engine>(engine::EngineDef{.logToConsole = false});
+    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
+    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
+    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
+    engine::RegisterUiComponents(engine->Registry());
+    engine::RegisterRenderComponents(engine->Registry());
+    RegisterLevelEndComponents(engine->Registry());
+    RegisterCharacterContent(*assets);
+    engine->SetModule(std::make_shared<EventTrace>(
+        [this](const std::string& event, const std::string&) { events.push_back(event); }));
+
+    storeLog.SetConsoleEnabled(false);
+    store = engine::PreferenceStore::OpenInMemory(storeLog);
+    auto& kept = engine->Scenes().KeptScene();
+    accessor = &kept.CreateObject("Accessor").AddComponent<AssetAccessor>();
+    accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
+    engine::AssetErrors errors;
+    accessor->gameSettings.Resolve(*assets, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    save = &kept.CreateObject("SaveData").AddComponent<SaveDataManager>();
+    save->Bind(*store, engine->GetLog(), accessor->GameSettings());
+
+    game = &engine->Scenes().CreateScene("2_Game");
+    engine->Scenes().SetActiveScene(*game);
+    hub = &game->CreateObject("GameEvents").AddComponent<GameEvents>();
+    player = &game->CreateObject("Player").AddComponent<PlayerCharacter>();
+    engine->BeginBuild();
+    canvasObject = &game->CreateObject("UI");
+    canvasObject->AddComponent<engine::RectTransform>();
+    canvasObject->AddComponent<engine::Canvas>();
+    auto& levelTarget = game->CreateObject("LevelCounter", canvasObject);
+    levelTarget.AddComponent<engine::RectTransform>().SetAnchoredPosition({-400.0f, 900.0f});
+    auto& totalTarget = game->CreateObject("TotalCounter", canvasObject);
+    totalTarget.AddComponent<engine::RectTransform>().SetAnchoredPosition({400.0f, 900.0f});
+    auto& widgetObject = game->CreateObject("CoinCollectionAnim", canvasObject);
+    widgetObject.AddComponent<engine::RectTransform>();
+    widget = &widgetObject.AddComponent<CoinCollectionAnimUI>();
+    widget->collectionCoinUIPrefab.SetPath(prefab);
+    widget->levelCoinsFlyUpTarget.Reset(&levelTarget);
+    widget->totalCoinsFlyUpTarget.Reset(&totalTarget);
+    engine->EndBuild();
+    engine->ActivateTree(*canvasObject);
+  }
+
+  void Shutdown() {
+    if (engine) engine->Quit();
+    capture.reset();
+    engine.reset();
+  }
+
+  void Frame(int frames = 1) {
+    for (int i = 0; i < frames; ++i) engine->Step(kFrame);
+  }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
+  std::vector<CollectionCoinUI*> Coins() const {
+    return engine->FindObjectsOfType<CollectionCoinUI>();
+  }
+  int WorthInTheAir() const {
+    int worth = 0;
+    for (const CollectionCoinUI* coin : Coins()) worth += coin->numberOfCoins;
+    return worth;
+  }
+  // Steps until every coin has landed (at most `maxFrames`).
+  void LandAll(int maxFrames = 100) {
+    for (int i = 0; i < maxFrames && !Coins().empty(); ++i) Frame();
+    EXPECT_TRUE(Coins().empty());
+  }
+
+  int maxCoins = kMaxCoins;
+  fs::path root;
+  engine::Log storeLog;
+  std::unique_ptr<engine::PreferenceStore> store;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::LogCapture> capture;
+  engine::Assets* assets = nullptr;
+  AssetAccessor* accessor = nullptr;
+  SaveDataManager* save = nullptr;
+  engine::Scene* game = nullptr;
+  GameEvents* hub = nullptr;
+  PlayerCharacter* player = nullptr;
+  engine::GameObject* canvasObject = nullptr;
+  CoinCollectionAnimUI* widget = nullptr;
+  std::vector<std::string> events;
+};
+
+// ------------------------------------------------------------ bursts
+
+TEST_F(CoinCollectionTest, ABurstSplitsItsWorthOverAtMostTheMaximumImages) {
+  struct Case {
+    int coins;
+    int images;
+    int lastWorth;
+  };
+  const Case cases[] = {{100, 20, 81}, {20, 20, 1}, {7, 7, 1}, {21, 20, 2}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coins);
+    Boot();
+    save->SetNumberOfPlayerCoins(5);
+    widget->SpawnCoins({0.0f, 0.0f, 0.0f}, c.coins, /*levelCoins=*/false);
+    const auto coins = Coins();
+    ASSERT_EQ(static_cast<int>(coins.size()), c.images);
+    EXPECT_EQ(coins.back()->numberOfCoins, c.lastWorth);
+    EXPECT_EQ(WorthInTheAir(), c.coins);
+    EXPECT_EQ(widget->NumberOfUncollectedCoins(), c.images);
+    EXPECT_EQ(Count("onUICoinsSpawnedForCollection"), 1);
+    EXPECT_EQ(save->NumberOfPlayerCoins(), 5) << "nothing is banked before a coin lands";
+
+    LandAll();
+    EXPECT_EQ(save->NumberOfPlayerCoins(), 5 + c.coins);
+    EXPECT_EQ(Count("onCoinCollectionAnimComplete"), c.images);
+    EXPECT_EQ(Count("onAllCoinCollectionAnimsComplete"), 1);
+    EXPECT_EQ(capture->Errors(), std::vector<std::string>{});
+    Shutdown();
+    events.clear();
+    fs::remove_all(root);
+  }
+}
+
+TEST_F(CoinCollectionTest, ABurstOfNoCoinsSendsNothingButIsAnnounced) {
+  Boot();
+  save->SetNumberOfPlayerCoins(9);
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 0, /*levelCoins=*/false);
+  EXPECT_TRUE(Coins().empty());
+  EXPECT_EQ(widget->NumberOfUncollectedCoins(), 0);
+  EXPECT_EQ(Count("onUICoinsSpawnedForCollection"), 1);
+  Frame(30);
+  EXPECT_EQ(save->NumberOfPlayerCoins(), 9);
+  EXPECT_EQ(Count("onAllCoinCollectionAnimsComplete"), 0);
+}
+
+TEST_F(CoinCollectionTest, CoinsBurstInTheScreenPlaneRestAndLandOnTheirCounter) {
+  Boot();
+  const glm::vec3 start(100.0f, 200.0f, 0.0f);
+  widget->SpawnCoins(start, 3, /*levelCoins=*/true);
+  const auto coins = Coins();
+  ASSERT_EQ(coins.size(), 3u);
+  const glm::vec3 counter = widget->levelCoinsFlyUpTarget->GetTransform().Position();
+  for (const CollectionCoinUI* coin : coins) {
+    const float distance = glm::length(coin->burstEndPosition - start);
+    EXPECT_GE(distance, 10.0f - 1e-3f);
+    EXPECT_LE(distance, 300.0f + 1e-3f);
+    EXPECT_FLOAT_EQ(coin->burstEndPosition.z, start.z);
+    EXPECT_EQ(coin->flyUpEndPosition, counter);
+  }
+  engine::Ref<CollectionCoinUI> first(coins.front());
+  const glm::vec3 burstEnd = first->burstEndPosition;
+  Frame(6);  // 0.375 s: past the burst, resting
+  EXPECT_LT(glm::distance(first->GetTransform().Position(), burstEnd), 1e-3f);
+  EXPECT_EQ(player->CoinsCollectedInThisLevel(), 0);
+  LandAll();
+  EXPECT_EQ(player->CoinsCollectedInThisLevel(), 3) << "level coins go to the player character";
+  EXPECT_EQ(save->NumberOfPlayerCoins(), 0);
+}
+
+TEST_F(CoinCollectionTest, TheCounterClimbsAsEachCoinLands) {
+  Boot();
+  std::vector<int> seen;
+  hub->onPlayerCoinsUpdated.AddListener(
+      nullptr, [this, &seen] { seen.push_back(save->NumberOfPlayerCoins()); });
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 4, /*levelCoins=*/false);
+  LandAll();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(CoinCollectionTest, TwoBurstsShareOneCountAndCompleteOnce) {
+  Boot();
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 3, /*levelCoins=*/false);
+  Frame(8);
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 2, /*levelCoins=*/false);
+  EXPECT_EQ(widget->NumberOfUncollectedCoins(), 5);
+  int completions = 0;
+  int landedWhenComplete = -1;
+  hub->onAllCoinCollectionAnimsComplete.AddListener(nullptr, [&] {
+    ++completions;
+    landedWhenComplete = save->NumberOfPlayerCoins();
+  });
+  LandAll();
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(landedWhenComplete, 5) << "the last coin is banked before all are reported landed";
+}
+
+TEST_F(CoinCollectionTest, CoinsStandStillWhileTheGameIsPaused) {
+  Boot();
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 2, /*levelCoins=*/false);
+  Frame(3);
+  engine->GetTime().SetTimeScale(0.0f);
+  Frame();  // the step already under way
+  const glm::vec3 before = Coins().front()->GetTransform().Position();
+  Frame(60);
+  EXPECT_EQ(Coins().size(), 2u);
+  EXPECT_EQ(Coins().front()->GetTransform().Position(), before);
+  EXPECT_EQ(save->NumberOfPlayerCoins(), 0);
+  engine->GetTime().SetTimeScale(1.0f);
+  LandAll();
+  EXPECT_EQ(save->NumberOfPlayerCoins(), 2);
+}
+
+// ------------------------------------------------------------ coins never lost
+
+TEST_F(CoinCollectionTest, CoinsInTheAirAreBankedOnceWhenTheirSceneGoes) {
+  Boot();
+  save->SetNumberOfPlayerCoins(10);
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 40, /*levelCoins=*/false);
+  Frame(8);
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 60, /*levelCoins=*/false);
+  Frame(10);  // the first burst has landed, the second is on its way
+  ASSERT_EQ(save->NumberOfPlayerCoins(), 50);
+  ASSERT_EQ(widget->NumberOfUncollectedCoins(), 20);
+  engine->Scenes().UnloadSceneAsync(*game);
+  Frame(2);
+  EXPECT_EQ(engine->Scenes().SceneByName("2_Game"), nullptr);
+  EXPECT_EQ(save->NumberOfPlayerCoins(), 110);
+  EXPECT_EQ(store->GetInt(save_keys::kNumberOfPlayerCoins, 0), 110);
+}
+
+TEST_F(CoinCollectionTest, CoinsInTheAirAreBankedOnceWhenTheGameQuits) {
+  Boot();
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 30, /*levelCoins=*/false);
+  Frame(4);
+  engine->Quit();
+  EXPECT_EQ(store->GetInt(save_keys::kNumberOfPlayerCoins, 0), 30);
+  engine.reset();  // the scenes go after the quit: nothing is banked twice
+  EXPECT_EQ(store->GetInt(save_keys::kNumberOfPlayerCoins, 0), 30);
+}
+
+TEST_F(CoinCollectionTest, ACoinRemovedOnItsOwnIsBankedAndNoLongerAwaited) {
+  Boot();
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 3, /*levelCoins=*/false);
+  engine->Destroy(Coins().front()->Owner());
+  Frame();
+  EXPECT_EQ(save->NumberOfPlayerCoins(), 1);
+  EXPECT_EQ(widget->NumberOfUncollectedCoins(), 2);
+  LandAll();
+  EXPECT_EQ(save->NumberOfPlayerCoins(), 3);
+  EXPECT_EQ(Count("onAllCoinCollectionAnimsComplete"), 1);
+}
+
+TEST_F(CoinCollectionTest, WithoutACoinImageTheCoinsAreBankedAtOnce) {
+  Boot("templates/ui/coins/missing");
+  capture->Clear();
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 50, /*levelCoins=*/false);
+  EXPECT_EQ(save->NumberOfPlayerCoins(), 50);
+  EXPECT_EQ(widget->NumberOfUncollectedCoins(), 0);
+  EXPECT_FALSE(capture->Errors().empty());
+}
+
+TEST_F(CoinCollectionTest, AMaximumBelowOneStillSendsEveryCoin) {
+  maxCoins = 0;
+  Boot();
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 12, /*levelCoins=*/false);
+  ASSERT_EQ(Coins().size(), 1u);
+  EXPECT_EQ(WorthInTheAir(), 12);
+  LandAll();
+  EXPECT_EQ(save->NumberOfPlayerCoins(), 12);
+}
+
+// ------------------------------------------------------------ float-up texts
+
+TEST_F(CoinCollectionTest, FloatUpTextsRiseOverTheirFadeTimeThenGo) {
+  Boot();
+  engine::InstantiateOptions options;
+  options.position = glm::vec3(1.0f, 2.0f, 3.0f);
+  engine::GameObject* marker =
+      engine::Instantiate(*engine, "templates/ui/coins/coin_collected_float_up", options);
+  ASSERT_NE(marker, nullptr);
+  engine::Ref<engine::GameObject> ref(marker);
+  SetFloatUpMarkerValue(*marker, 7);
+  EXPECT_EQ(marker->GetComponent<engine::TextLabel>()->text, "+7");
+  auto* floatUp = marker->GetComponent<FloatUpUI>();
+  Frame();  // starts
+  EXPECT_EQ(floatUp->targetPosition, glm::vec3(1.0f, 3.5f, 3.0f));
+  int frames = 1;
+  while (ref && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_FALSE(ref) << "the text removes itself";
+  EXPECT_NEAR(frames, static_cast<int>(0.8f / kFrame) + 2, 1);
+}
+
+TEST_F(CoinCollectionTest, AFoodPickupShowsOnlyTheElementOfItsLevel) {
+  Boot();
+  engine::GameObject& marker = game->CreateObject("FoodPickup");
+  auto& pickup = marker.AddComponent<FoodPickupUI>();
+  engine::GameObject* levels[] = {&game->CreateObject("L1", &marker),
+                                  &game->CreateObject("L2", &marker),
+                                  &game->CreateObject("L3", &marker)};
+  pickup.level1FoodUI.Reset(levels[0]);
+  pickup.level2FoodUI.Reset(levels[1]);
+  pickup.level3FoodUI.Reset(levels[2]);
+  struct Case {
+    int health;
+    bool shown[3];
+  };
+  const Case cases[] = {{2, {false, true, false}},
+                        {0, {false, true, false}},  // other values change nothing
+                        {4, {false, true, false}},
+                        {3, {false, false, true}},
+                        {1, {true, false, false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.health);
+    SetFloatUpMarkerValue(marker, c.health);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(levels[i]->ActiveSelf(), c.shown[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,826 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/animation/animation_system.h"
+#include "engine/animation/animator.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/json_fields.h"
+#include "engine/assets/templates.h"
+#include "engine/camera/camera_system.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/services/ad_service.h"
+#include "engine/ui/ui.h"
+#include "game/character/character_components.h"
+#include "game/character/player_character.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/core_components.h"
+#include "game/core/event_trace.h"
+#include "game/core/game_events.h"
+#include "game/core/game_settings.h"
+#include "game/core/save_data_manager.h"
+#include "game/flow/flow_components.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/loading_scene_manager.h"
+#include "game/presentation/camera_manager.h"
+#include "game/presentation/presentation_components.h"
+#include "game/services/ad_manager.h"
+#include "game/services/ads_components.h"
+#include "game/services/sdk_manager.h"
+#include "game/ui/coin_collection_anim_ui.h"
+#include "game/ui/collection_coin_ui.h"
+#include "game/ui/end_coins_multiplier_ui.h"
+#include "game/ui/game_lost_ui_controller.h"
+#include "game/ui/game_won_ui_controller.h"
+#include "game/ui/level_end_components.h"
+#include "game/ui/revive_after_death_ui.h"
+#include "game/ui/ui_components.h"
+#include "game/ui/ui_manager.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 16.0f;
+constexpr const char* kWon = "UI/Screens/GameWon";
+constexpr const char* kContinue = "UI/Screens/GameWon/ContinueButton";
+constexpr const char* kVideo = "UI/Screens/GameWon/Multiplier/VideoButton";
+constexpr const char* kNoThanks = "UI/Screens/GameWon/Multiplier/NoThanksButton";
+constexpr const char* kRestart = "UI/Screens/GameLost/Panel/RestartButton";
+constexpr const char* kRevive = "UI/Screens/GameLost/Panel/ReviveButton";
+// The authored blocks, left to right.
+constexpr int kBlockMultipliers[] = {2, 3, 5, 3, 2};
+
+fs::path RepoRoot() {
+  const char* root = std::getenv("CHOMPION_ROOT");
+  return root ? fs::path(root) : fs::current_path();
+}
+
+// What a test varies.
+struct LevelEndOptions {
+  bool multiplierDue = false;
+  engine::AdsMode fill = engine::AdsMode::Always;
+  bool internetReachable = true;
+  int levelCoins = 120;
+  // Where the hand's authored sweep holds the fingertip: over this block.
+  int handBlock = 1;
+  // The hand sweeps over the row as authored for the game, instead of holding still.
+  bool handSweeps = false;
+  // A camera manager with a won and a lost camera.
+  bool withCameras = false;
+};
+
+// The level end as the player meets it: the real won and lost screens and
+// flying coin, in a game scene with the hub, the ad manager (over the local
+// ad service and the "common" channel), the screen manager, the player
+// character and the level manager; the loading scene holds the save data and
+// the loader, so a level end really reloads the game scene.
+class LevelEndTest : public ::testing::Test {
+ protected:
+  LevelEndTest() {
+    static std::atomic<int> counter{0};
+    root = fs::temp_directory_path() /
+           ("chompion-levelend-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root);
+  }
+  ~LevelEndTest() override {
+    Shutdown();
+    fs::remove_all(root);
+  }
+
+  void Shutdown() {
+    if (engine) engine->Quit();
+    capture.reset();
+    engine.reset();
+    events.clear();
+  }
+
+  void Write(const std::string& relative, const nlohmann::json& json) const {
+    const fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump(2);
+  }
+  void Copy(const std::string& relative) const {
+    fs::create_directories((root / relative).parent_path());
+    fs::copy_file(RepoRoot() / "assets" / relative, root / relative,
+                  fs::copy_options::overwrite_existing);
+  }
+
+  static nlohmann::json Fill() {
+    return {{"type", "RectTransform"},
+            {"anchorMin", {0, 0}},
+            {"anchorMax", {1, 1}},
+            {"sizeDelta", {0, 0}}};
+  }
+
+  void WriteContent() {
+    nlohmann::json levels = nlohmann::json::array();
+    const int thresholds[] = {10, 30, 60};
+    const int starting[] = {0, 12, 35};
+    for (int i = 0; i < 3; ++i) {
+      const std::string visual = "templates/char/l" + std::to_string(i + 1);
+      Write(visual + ".json", {{"name", "Model" + std::to_string(i + 1)}});
+      levels.push_back({{"startingHealth", starting[i]},
+                        {"requiredHealthToEvolve", thresholds[i]},
+                        {"startingScale", 1.0},
+                        {"endingScale", 1.0},
+                        {"startingMaxSpeed", 2.0},
+                        {"endingMaxSpeed", 3.0},
+                        {"damagePerPunch", 5},
+                        {"characterRenderer", visual}});
+    }
+    Write("data/characters/one.json", {{"characterID", 1},
+                                       {"bossLaunchForceMultiplier", 1.0},
+                                       {"level3RevivalRVIcon", "icons/one_revive"},
+                                       {"levelsData", levels}});
+    Write("data/foods/food.json", nlohmann::json::object());
+    Copy("templates/screens/game_won.json");
+    Copy("templates/screens/game_lost.json");
+    Copy("templates/ui/coins/collection_coin.json");
+    if (options.handSweeps) {
+      // The game's sweep: across the whole row and back in 2.4 seconds.
+      Write("animations/ui/multiplier_hand.json", nlohmann::json::parse(R"({
+        "name": "multiplier_hand",
+        "clips": [
+          {"name": "sweep", "length": 2.4, "loop": true,
+           "parts": [{"path": "Hand", "position": {"x": [[0, -380], [1.2, 380], [2.4, -380]]}}]}
+        ],
+        "layers": [{"name": "Base", "defaultState": "Sweep", "states": [
+          {"name": "Sweep", "clip": "sweep"}
+        ]}]
+      })"));
+    }
+    // The hand holds still over one block, so a test knows what it pays.
+    const float x = static_cast<float>(options.handBlock - 2) * 190.0f;
+    if (!options.handSweeps)
+      Write("animations/ui/multiplier_hand.json",
+            {{"name", "multiplier_hand"},
+             {"clips",
+              {{{"name", "hold"},
+                {"length", 1.0},
+                {"loop", true},
+                {"parts", {{{"path", "Hand"}, {"position", {{"x", {{0, x}}}}}}}}}}},
+             {"layers",
+              {{{"name", "Base"},
+                {"defaultState", "Hold"},
+                {"states", {{{"name", "Hold"}, {"clip", "hold"}}}}}}}});
+
+    GameSettings s;
+    s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one")};
+    s.foodData = {ContentRef<FoodData>("data/foods/food")};
+    s.endBonusBlocksColors = {glm::vec4(1.0f)};
+    s.numberOfBonusScoreBlocks = 1;
+    s.requiredLevelForGateOpen = 2;
+    s.numberOfBossBallLanes = 1;
+    s.playerAttackComboLength = 1;
+    s.comboTextKeys = {"combo"};
+    s.coinCollectionAnimMaxCoins = 20;
+    s.coinCollectionAnimBurstTime = 0.25f;
+    s.coinCollectionAnimWaitAfterBurstTime = 0.25f;
+    s.coinCollectionAnimFlyUpTime = 0.5f;
+    s.waitTimeBeforeRareCharacterUnlockUI = 0.5f;
+    s.gameWonScreenWaitTimeForAllCharsUnlockedNoMultiplier = 1.0f;
+    s.endMultiplierScreenEnabledOverrideEnabled = true;
+    s.endMultiplierScreenEnabledOverride = options.multiplierDue;
+    s.endMultiplierScreenStartLevelOverrideEnabled = true;
+    s.endMultiplierScreenStartLevelOverride = 1;
+    s.endMultiplierScreenIntervalLevelOverrideEnabled = true;
+    s.endMultiplierScreenIntervalLevelOverride = 0;
+    Write("data/settings.json", engine::WriteRecord(s));
+
+    nlohmann::json screens = {
+        {{"screenType", "Loading"}, {"screenRectTransform", "Screens/Loading"}},
+        {{"screenType", "Game"}, {"screenRectTransform", "Screens/Game"}},
+        {{"screenType", "GameLost"}, {"screenRectTransform", "Screens/GameLost"}},
+        {{"screenType", "GameWon"}, {"screenRectTransform", "Screens/GameWon"}}};
+    using json = nlohmann::json;
+    auto node = [](const char* name, json components, json children = json::array()) {
+      json n = {{"name", name}, {"components", std::move(components)}};
+      if (!children.empty()) n["children"] = std::move(children);
+      return n;
+    };
+    auto instance = [](const char* name, const char* path) {
+      return json{{"name", name}, {"template", path}};
+    };
+    json coinWidget = {{"type", "CoinCollectionAnimUI"},
+                       {"collectionCoinUIPrefab", "templates/ui/coins/collection_coin"},
+                       {"levelCoinsFlyUpTarget", "Screens/Game/LevelCoins"},
+                       {"totalCoinsFlyUpTarget", "Screens/GameWon/TotalCoins/Icon"}};
+    json manager = {{"type", "UIManager"},
+                    {"screens", screens},
+                    {"coinCollectionAnimUI", "CoinCollectionAnim"}};
+    json canvas = {{"type", "Canvas"}, {"referenceResolution", {1080, 1920}}};
+    json gameScreen =
+        node("Game", json::array({Fill()}),
+             json::array({node("LevelCoins", json::array({{{"type", "RectTransform"}}}))}));
+    json screensNode = node("Screens", json::array({Fill()}),
+                            json::array({node("Loading", json::array({Fill()})), gameScreen,
+                                         instance("GameLost", "templates/screens/game_lost"),
+                                         instance("GameWon", "templates/screens/game_won")}));
+    json ui = node(
+        "UI", json::array({json{{"type", "RectTransform"}}, canvas, manager}),
+        json::array({screensNode, node("CoinCollectionAnim", json::array({Fill(), coinWidget}))}));
+    json objects = json::array({node("GameEvents", json::array({{{"type", "GameEvents"}}})),
+                                node("AdManager", json::array({{{"type", "AdManager"}}})), ui,
+                                node("Player", json::array({{{"type", "PlayerCharacter"}}}))});
+    if (options.withCameras)
+      objects.push_back(node(
+          "Cameras",
+          json::array(
+              {{{"type", "CameraManager"}, {"cameraData", {{"won", "Won"}, {"lost", "Lost"}}}}}),
+          json::array({node("Won", json::array({{{"type", "VirtualCamera"}}})),
+                       node("Lost", json::array({{{"type", "VirtualCamera"}}}))})));
+    objects.push_back(node(
+        "LevelManager", json::array({{{"type", "LevelManager"}, {"playerCharacter", "/Player"}}})));
+    Write("scenes/game.json", {{"objects", objects}});
+  }
+
+  // Makes everything and loads the game scene.
+  void Boot() {
+    WriteContent();
+    engine = std::make_unique<engine::Engine>(engine::EngineDef{.logToConsole = false});
+    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
+    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
+    templates = &engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
+    engine::InstallAnimation(*engine);
+    ui = &engine::UiEventSystem::Install(*engine, {.screenSize = {1080.0f, 1920.0f}});
+    auto& registry = engine->Registry();
+    engine::RegisterUiComponents(registry);
+    engine::RegisterAnimationComponents(registry);
+    RegisterCoreComponents(registry);
+    RegisterCharacterComponents(registry);
+    RegisterCharacterContent(*assets);
+    RegisterFlowComponents(registry);
+    RegisterGameUiComponents(registry);
+    RegisterAdsComponents(registry);
+    RegisterLevelEndComponents(registry);
+    engine::RegisterCameraComponents(registry);
+    RegisterPresentationComponents(registry);
+    engine::ChannelServiceDef channel;
+    channel.channelName = "common";
+    InstallChannelService(*engine, channel);
+    engine::AdServiceDef ads;
+    ads.fill = options.fill;
+    ads.internetReachable = options.internetReachable;
+    ads.rewardedVideoSeconds = 0.5f;
+    adService = &InstallAdService(*engine, ads);
+    engine->SetModule(std::make_shared<EventTrace>(
+        [this](const std::string& event, const std::string&) { events.push_back(event); }));
+
+    storeLog.SetConsoleEnabled(false);
+    store = engine::PreferenceStore::OpenInMemory(storeLog);
+    auto& kept = engine->Scenes().KeptScene();
+    accessor = &kept.CreateObject("Accessor").AddComponent<AssetAccessor>();
+    accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
+    engine::AssetErrors errors;
+    accessor->gameSettings.Resolve(*assets, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+
+    engine->Scenes().SetBuildList(
+        {{"0_Preload", {}},
+         {"1_Splash", {}},
+         {"2_Loading", [this](engine::Engine&, engine::Scene& s) { BuildLoadingScene(s); }},
+         {"2_Game", templates->SceneBuilder("scenes/game")}});
+    engine->Scenes().LoadScene(2);
+    ASSERT_TRUE(StepUntil([] { return LevelManager::SceneInstance() != nullptr; }));
+    Save()->SetCurrentLevel(4);
+    Player()->SetCoinsCollectedInThisLevel(options.levelCoins);
+    Frame();
+  }
+
+  void BuildLoadingScene(engine::Scene& scene) {
+    scene.CreateObject("GameSessionEvents").AddComponent<GameSessionEvents>();
+    auto& save = scene.CreateObject("SaveDataManager").AddComponent<SaveDataManager>();
+    save.Bind(*store, engine->GetLog(), accessor->GameSettings());
+    scene.CreateObject("Loader").AddComponent<LoadingSceneManager>();
+  }
+
+  // --- Stepping ---
+  void Frame(int frames = 1) {
+    for (int i = 0; i < frames; ++i) engine->Step(kFrame);
+  }
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 400) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      engine->Step(kFrame);
+    }
+    return done();
+  }
+  // Steps until the game scene has been loaded again (a new level manager).
+  bool StepUntilReloaded() {
+    engine::Ref<LevelManager> old(LevelManager::SceneInstance());
+    return StepUntil([&] { return !old && LevelManager::SceneInstance(); });
+  }
+
+  // --- The screens ---
+  void WinLevel() {
+    Hub()->onGameWonStateEntered.Invoke();
+    ASSERT_TRUE(
+        StepUntil([] { return UIManager::SceneInstance()->IsShowing(ScreenType::GameWon); }));
+  }
+  void LoseLevel() {
+    Hub()->onGameLostStateEnteredTimeDelayComplete.Invoke();
+    ASSERT_TRUE(
+        StepUntil([] { return UIManager::SceneInstance()->IsShowing(ScreenType::GameLost); }));
+  }
+  // Wins and waits, as a player does, for the multiplier panel.
+  void ReachMultiplier() {
+    WinLevel();
+    ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }));
+    ASSERT_TRUE(StepUntil([this] { return Visible(kNoThanks); })) << "the decline button appears";
+  }
+  engine::PressResult Press(const char* path) { return engine::PressButton(*ui, path); }
+  bool Visible(const char* path) const {
+    engine::GameObject* object = engine::FindUiObject(*engine, path);
+    return object && object->ActiveInHierarchy();
+  }
+  bool Interactable(const char* path) const {
+    engine::Button* button = engine::FindButton(*engine, path);
+    return button && button->IsInteractable();
+  }
+  std::string TextAt(const char* path) const {
+    auto* text = engine::FindWidget<engine::Text>(*engine, path);
+    return text ? text->text : "<none>";
+  }
+
+  // --- What the tests look at ---
+  SaveDataManager* Save() const { return SaveDataManager::SceneInstance(); }
+  GameEvents* Hub() const { return GameEvents::SceneInstance(); }
+  AdManager* Ads() const { return AdManager::SceneInstance(); }
+  PlayerCharacter* Player() const { return LevelManager::SceneInstance()->PlayerCharacter(); }
+  EndCoinsMultiplierUI* Multiplier() const {
+    return engine->FindObjectOfType<EndCoinsMultiplierUI>(/*includeInactive=*/true);
+  }
+  ReviveAfterDeathUI* Revive() const {
+    return engine->FindObjectOfType<ReviveAfterDeathUI>(/*includeInactive=*/true);
+  }
+  bool HandMoving() const {
+    auto* hand = engine::FindWidget<engine::Animator>(
+        *engine, "UI/Screens/GameWon/Multiplier/Choice/HandRig");
+    return hand && hand->Enabled();
+  }
+  // Listeners on the ad manager's video outcome events.
+  int VideoListeners() const {
+    AdManager* ads = Ads();
+    return ads->onRewardedVideoAdRewarded.ListenerCount() +
+           ads->onRewardedVideoAdClosed.ListenerCount() +
+           ads->onRewardedVideoAdShowFailedEvent.ListenerCount();
+  }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
+  int StoredCoins() const { return store->GetInt(save_keys::kNumberOfPlayerCoins, 0); }
+  int StoredLevel() const { return store->GetInt(save_keys::kCurrentLevel, 0); }
+  // Errors but the level manager's about its missing generator and first food.
+  std::vector<std::string> UnexpectedErrors() const {
+    std::vector<std::string> out;
+    for (const std::string& e : capture->Errors())
+      if (e.rfind("LevelManager:", 0) != 0) out.push_back(e);
+    return out;
+  }
+
+  LevelEndOptions options;
+  fs::path root;
+  engine::Log storeLog;
+  std::unique_ptr<engine::PreferenceStore> store;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::LogCapture> capture;
+  engine::Assets* assets = nullptr;
+  engine::Templates* templates = nullptr;
+  engine::UiEventSystem* ui = nullptr;
+  engine::AdService* adService = nullptr;
+  AssetAccessor* accessor = nullptr;
+  std::vector<std::string> events;
+};
+
+// ------------------------------------------------------------ the rule
+
+TEST(EndMultiplierScreenRule, IsDueFromTheStartLevelEveryIntervalPlusOneLevels) {
+  struct Case {
+    bool enabled;
+    int start, interval, level;
+    bool due;
+  };
+  const Case cases[] = {
+      {true, 3, 1, 2, false},
+      {true, 3, 1, 3, true},
+      {true, 3, 1, 4, false},
+      {true, 3, 1, 5, true},
+      {true, 3, 0, 3, true},
+      {true, 3, 0, 9, true},
+      {false, 3, 0, 3, false},
+      // An interval of -1 divides by nothing: only the start level itself.
+      {true, 3, -1, 3, true},
+      {true, 3, -1, 4, false},
+      {true, 3, -1, 2, false},
+      {true, 1, 2, 7, true},
+      {true, 1, 2, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "start " << c.start << " interval " << c.interval << " level " << c.level);
+    EXPECT_EQ(ShouldShowEndMultiplierScreen(c.enabled, c.start, c.interval, c.level), c.due);
+  }
+}
+
+// ------------------------------------------------------------ won, no multiplier
+
+TEST_F(LevelEndTest, WithoutTheMultiplierTheWonScreenBanksTheCoinsAndLoadsTheNextLevel) {
+  Boot();
+  Save()->SetNumberOfPlayerCoins(30);
+  WinLevel();
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/Reward/Coins"), "+120");
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/TotalCoins/Count"), "30");
+  EXPECT_FALSE(Visible(kContinue)) << "hidden until the unlock step is over";
+
+  // Every unlock is done and no multiplier is due: the short wait, then on.
+  Frame(static_cast<int>(1.0f / kFrame) - 1);
+  EXPECT_EQ(Count("onLevelComplete"), 0);
+  Frame(2);
+  EXPECT_EQ(Count("onLevelComplete"), 1);
+  EXPECT_EQ(StoredCoins(), 150);
+  EXPECT_EQ(StoredLevel(), 5);
+  EXPECT_EQ(engine->GetTime().TimeScale(), 0.0f) << "the game stands still until the reload";
+  ASSERT_TRUE(StepUntilReloaded());
+  EXPECT_EQ(engine->GetTime().TimeScale(), 1.0f) << "the new level manager set it back";
+  EXPECT_EQ(StoredCoins(), 150);
+  EXPECT_EQ(StoredLevel(), 5);
+  EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
+}
+
+TEST_F(LevelEndTest, TheWonScreensButtonsGoOnOnceWhicheverIsPressed) {
+  constexpr const char* kShowAd = "UI/Screens/GameWon/ShowAdButton";
+  for (const char* first : {kContinue, kShowAd}) {
+    SCOPED_TRACE(first);
+    options = {};
+    Boot();
+    Save()->SetNumberOfPlayerCoins(30);
+    GameWonUIController* won = engine->FindObjectOfType<GameWonUIController>(true);
+    ASSERT_NE(won, nullptr);
+    WinLevel();
+    // Both are up after the unlock step; press one twice and the other once,
+    // all in one frame.
+    engine::FindUiObject(*engine, kContinue)->SetActive(true);
+    EXPECT_EQ(Press(first), engine::PressResult::Clicked);
+    EXPECT_FALSE(engine::FindButton(*engine, kContinue)->interactable);
+    EXPECT_FALSE(engine::FindButton(*engine, kShowAd)->interactable);
+    EXPECT_NE(Press(first), engine::PressResult::Clicked);
+    engine::FindButton(*engine, kContinue)->onClick.Invoke();
+    engine::FindButton(*engine, kShowAd)->onClick.Invoke();
+    won->ShowCoinMultiplierScreen(false);  // and the wait running out meanwhile
+    won->CollectCharacterAndShowCoinMultiplierScreen();
+    ASSERT_TRUE(StepUntilReloaded());
+    EXPECT_EQ(StoredCoins(), 150) << "banked exactly once";
+    EXPECT_EQ(StoredLevel(), 5) << "raised exactly once";
+    EXPECT_EQ(Count("onLevelComplete"), 1);
+    Shutdown();
+    fs::remove_all(root);
+  }
+}
+
+TEST_F(LevelEndTest, TheWonFlowStartsOnceAfterTheLaterOfScreenAndWonCamera) {
+  options.withCameras = true;
+  Boot();
+  CameraManager* cameras = CameraManager::SceneInstance();
+  ASSERT_NE(cameras, nullptr);
+  engine::VirtualCamera* won = cameras->CameraData().Won();
+  engine::VirtualCamera* lost = cameras->CameraData().Lost();
+  auto* controller = engine->FindObjectOfType<GameWonUIController>(/*includeInactive=*/true);
+
+  // The screen first: the flow waits for the won camera, and only that one.
+  WinLevel();
+  EXPECT_TRUE(controller->UITransitionComplete());
+  cameras->onTransitionComplete.Invoke(lost);
+  EXPECT_FALSE(controller->CameraTransitionComplete()) << "another camera's blend is ignored";
+  EXPECT_FALSE(controller->WonSequenceStarted());
+  ASSERT_TRUE(StepUntil([&] { return controller->WonSequenceStarted(); }, 10))
+      << "the won camera's blend ends";
+  cameras->onTransitionComplete.Invoke(won);
+  UIManager::SceneInstance()->onTransitionComplete.Invoke(ScreenType::GameWon);
+  ASSERT_TRUE(StepUntilReloaded());
+  EXPECT_EQ(Count("onLevelComplete"), 1) << "the flow ran once";
+}
+
+TEST_F(LevelEndTest, AWonCameraThatArrivedBeforeTheScreenCounts) {
+  options.withCameras = true;
+  Boot();
+  CameraManager* cameras = CameraManager::SceneInstance();
+  cameras->SwitchToCamera(cameras->CameraData().Won());
+  ASSERT_TRUE(StepUntil([&] { return !cameras->IsTransitioning(); }, 10));
+  WinLevel();
+  auto* controller = engine->FindObjectOfType<GameWonUIController>(/*includeInactive=*/true);
+  EXPECT_TRUE(controller->CameraTransitionComplete());
+  EXPECT_TRUE(controller->WonSequenceStarted());
+  ASSERT_TRUE(StepUntilReloaded());
+  EXPECT_EQ(StoredLevel(), 5);
+}
+
+// ------------------------------------------------------------ the multiplier
+
+TEST_F(LevelEndTest, TheMultiplierPaysTheLevelCoinsTimesTheHighlightedBlock) {
+  options.multiplierDue = true;
+  options.handBlock = 1;  // x3
+  Boot();
+  Save()->SetNumberOfPlayerCoins(30);
+  WinLevel();
+  EXPECT_FALSE(Multiplier()->Owner().ActiveInHierarchy());
+  ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }));
+  EXPECT_EQ(Count("onEndCoinMultiplierScreenShown"), 1);
+  EXPECT_FALSE(Visible(kContinue));
+  EXPECT_FALSE(Visible(kNoThanks)) << "the decline button comes after a delay";
+  Frame(2);
+  ASSERT_NE(Multiplier()->CurrentClosestMultiplierDatum(), nullptr);
+  EXPECT_EQ(Multiplier()->CurrentClosestMultiplierDatum()->Multiplier(), 3);
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/Multiplier/VideoButton/Amount"), "360");
+
+  EXPECT_EQ(Press(kVideo), engine::PressResult::Clicked);
+  EXPECT_FALSE(Visible(kVideo));
+  EXPECT_FALSE(HandMoving());
+  ASSERT_TRUE(StepUntil([this] { return Multiplier()->RVRewarded(); }));
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/Reward/Coins"), "+360");
+  EXPECT_EQ(Count("onNextLevelButtonClicked"), 1);
+  EXPECT_FALSE(Visible("UI/Screens/GameWon/Multiplier/Choice"));
+  ASSERT_TRUE(StepUntil([this] { return Count("onAllCoinCollectionAnimsComplete") == 1; }));
+  EXPECT_EQ(StoredCoins(), 30 + 360) << "the reward replaces the level's coins, it does not add";
+  EXPECT_EQ(VideoListeners(), 0);
+  EXPECT_EQ(Count("onLevelComplete"), 0) << "a second passes first";
+  ASSERT_TRUE(StepUntilReloaded());
+  EXPECT_EQ(Count("onLevelComplete"), 1);
+  EXPECT_EQ(StoredCoins(), 390);
+  EXPECT_EQ(StoredLevel(), 5);
+  EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
+}
+
+TEST_F(LevelEndTest, TheSweepingHandHighlightsEveryBlockInTurn) {
+  options.multiplierDue = true;
+  options.handSweeps = true;
+  Boot();
+  ReachMultiplier();
+  std::vector<int> seen;
+  for (int i = 0; i < static_cast<int>(2.4f / kFrame); ++i) {
+    Frame();
+    const MultiplierDatum* closest = Multiplier()->CurrentClosestMultiplierDatum();
+    ASSERT_NE(closest, nullptr);
+    if (seen.empty() || seen.back() != closest->Multiplier()) seen.push_back(closest->Multiplier());
+  }
+  // Out and back again along the row (starting wherever the sweep was).
+  for (int m : kBlockMultipliers)
+    EXPECT_NE(std::find(seen.begin(), seen.end(), m), seen.end()) << m;
+  EXPECT_GE(seen.size(), 8u);
+  // The highlighted block grows; the others go back to their size.
+  const MultiplierDatum* closest = Multiplier()->CurrentClosestMultiplierDatum();
+  EXPECT_FLOAT_EQ(closest->EndCoinMultiplierAmountTextUI()->TargetLocalScale(),
+                  1.5f * closest->EndCoinMultiplierAmountTextUI()->StartingLocalScale());
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/Multiplier/VideoButton/Amount"),
+            std::to_string(120 * closest->Multiplier()));
+  EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
+}
+
+// Each outcome of the video, then the player's way on from there.
+struct VideoOutcomeCase {
+  const char* name;
+  engine::AdsMode fill;
+  bool internetReachable;
+  bool closeEarly;
+  bool rewarded;
+};
+
+TEST_F(LevelEndTest, EveryOutcomeOfTheMultiplierVideoLeavesAWayOnAndNoListeners) {
+  const VideoOutcomeCase cases[] = {
+      {"rewarded", engine::AdsMode::Always, true, false, true},
+      {"closed early", engine::AdsMode::Always, true, true, false},
+      {"unavailable", engine::AdsMode::Always, false, false, false},
+      {"failed to show", engine::AdsMode::Never, true, false, false},
+  };
+  for (const VideoOutcomeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    options = {};
+    options.multiplierDue = true;
+    options.fill = c.fill;
+    options.internetReachable = c.internetReachable;
+    options.handBlock = 2;  // x5
+    Boot();
+    Save()->SetNumberOfPlayerCoins(0);
+    ReachMultiplier();
+    const bool available = Ads()->IsRewardVideoAvailable();
+    EXPECT_EQ(available, c.internetReachable);
+
+    Press(kVideo);
+    if (available) {
+      EXPECT_TRUE(Multiplier()->IsWaitingForVideo());
+      EXPECT_FALSE(Interactable(kNoThanks)) << "no decline while the video is out";
+      EXPECT_EQ(Press(kNoThanks), engine::PressResult::NotInteractable);
+    }
+    if (c.closeEarly) {
+      Frame(2);
+      ASSERT_TRUE(adService->IsShowingFullScreenAd());
+      adService->CloseAd();
+    }
+    Frame(static_cast<int>(1.0f / kFrame));  // the video's time and then some
+
+    EXPECT_EQ(VideoListeners(), 0);
+    EXPECT_FALSE(Multiplier()->IsWaitingForVideo());
+    EXPECT_EQ(Multiplier()->RVRewarded(), c.rewarded);
+    if (c.rewarded) {
+      ASSERT_TRUE(StepUntilReloaded());
+      EXPECT_EQ(StoredCoins(), 600);
+    } else {
+      // Unavailable: nothing happened; else the video button is gone for good.
+      EXPECT_EQ(Visible(kVideo), !available);
+      EXPECT_TRUE(HandMoving());
+      EXPECT_TRUE(Interactable(kNoThanks));
+      EXPECT_EQ(StoredCoins(), 0);
+      EXPECT_EQ(Press(kNoThanks), engine::PressResult::Clicked);
+      EXPECT_EQ(Press(kNoThanks), engine::PressResult::Hidden);
+      EXPECT_FALSE(HandMoving());
+      ASSERT_TRUE(StepUntilReloaded());
+      EXPECT_EQ(StoredCoins(), 120) << "declining pays the level's coins once";
+    }
+    EXPECT_EQ(StoredLevel(), 5);
+    EXPECT_EQ(Count("onLevelComplete"), 1);
+    EXPECT_EQ(Count("onNextLevelButtonClicked"), 1);
+    EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
+    Shutdown();
+    fs::remove_all(root);
+  }
+}
+
+TEST_F(LevelEndTest, AMultiplierVideoOfAnotherOfferIsIgnored) {
+  options.multiplierDue = true;
+  Boot();
+  ReachMultiplier();
+  Press(kVideo);
+  ASSERT_TRUE(Multiplier()->IsWaitingForVideo());
+  const RVDatum revive{RewardedVideoType::ReviveAfterDeath, "dj_qzrv"};
+  Ads()->onRewardedVideoAdRewarded.Invoke(&revive);
+  Ads()->onRewardedVideoAdClosed.Invoke(&revive);
+  Ads()->onRewardedVideoAdRewarded.Invoke(nullptr);  // a late event of the scene before
+  EXPECT_FALSE(Multiplier()->RVRewarded());
+  EXPECT_TRUE(Multiplier()->IsWaitingForVideo());
+  EXPECT_EQ(VideoListeners(), 3);
+}
+
+TEST_F(LevelEndTest, AMultiplierPaymentOfNoCoinsGoesStraightToTheNextLevel) {
+  options.multiplierDue = true;
+  options.levelCoins = 0;
+  Boot();
+  ReachMultiplier();
+  Press(kNoThanks);
+  EXPECT_EQ(Count("onUICoinsSpawnedForCollection"), 1);
+  Frame(static_cast<int>(1.0f / kFrame) - 1);
+  EXPECT_EQ(Count("onLevelComplete"), 0);
+  Frame(2);
+  EXPECT_EQ(Count("onLevelComplete"), 1) << "one second after the choice";
+  ASSERT_TRUE(StepUntilReloaded());
+  EXPECT_EQ(StoredLevel(), 5);
+}
+
+TEST_F(LevelEndTest, MultipliedCoinsAreBankedExactlyOnceWhenTheSceneReloadsMidFlight) {
+  options.multiplierDue = true;
+  options.handBlock = 2;  // x5: 600 coins on 20 images, the last worth 581
+  Boot();
+  Save()->SetNumberOfPlayerCoins(7);
+  ReachMultiplier();
+  Press(kVideo);
+  ASSERT_TRUE(StepUntil([this] { return Multiplier()->RVRewarded(); }));
+  auto* shower = FindCoinCollectionAnimUI();
+  ASSERT_EQ(shower->NumberOfUncollectedCoins(), 20);
+  Frame(4);  // in the air
+  EXPECT_EQ(StoredCoins(), 7);
+  // Something else ends the level now (a restart, the debug menu).
+  LevelManager::SceneInstance()->ReloadLevel(false);
+  ASSERT_TRUE(StepUntilReloaded());
+  EXPECT_EQ(StoredCoins(), 7 + 600);
+  Frame(40);
+  EXPECT_EQ(StoredCoins(), 7 + 600) << "nothing is banked twice";
+  EXPECT_EQ(StoredLevel(), 4);
+}
+
+TEST_F(LevelEndTest, MultipliedCoinsStillInTheAirAtQuitAreBankedOnce) {
+  options.multiplierDue = true;
+  options.handBlock = 0;  // x2
+  Boot();
+  Save()->SetNumberOfPlayerCoins(1);
+  ReachMultiplier();
+  Press(kVideo);
+  ASSERT_TRUE(StepUntil([this] { return Multiplier()->RVRewarded(); }));
+  Frame(3);
+  Shutdown();
+  EXPECT_EQ(StoredCoins(), 1 + 240);
+}
+
+// ------------------------------------------------------------ the lost screen
+
+TEST_F(LevelEndTest, TheRestartButtonComesAfterTwoSecondsAndRestartsTheSameLevelOnce) {
+  Boot();
+  Save()->SetNumberOfPlayerCoins(30);
+  LoseLevel();
+  EXPECT_FALSE(Visible(kRestart));
+  Frame(static_cast<int>(2.0f / kFrame) - 2);
+  EXPECT_FALSE(Visible(kRestart));
+  ASSERT_TRUE(StepUntil([this] { return Visible(kRestart); }, 4));
+  EXPECT_EQ(Press(kRestart), engine::PressResult::Clicked);
+  EXPECT_FALSE(engine::FindButton(*engine, kRestart)->interactable);
+  EXPECT_NE(Press(kRestart), engine::PressResult::Clicked);
+  engine::FindButton(*engine, kRestart)->onClick.Invoke();  // a click however it comes
+  EXPECT_EQ(Count("onGameLost"), 1);
+  ASSERT_TRUE(StepUntilReloaded());
+  EXPECT_EQ(StoredLevel(), 4) << "the same level again";
+  EXPECT_EQ(StoredCoins(), 30) << "a lost level banks nothing";
+  EXPECT_EQ(Count("onGameLost"), 1);
+  EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
+}
+
+TEST_F(LevelEndTest, EveryOutcomeOfTheReviveVideoLeavesNoListeners) {
+  const VideoOutcomeCase cases[] = {
+      {"rewarded", engine::AdsMode::Always, true, false, true},
+      {"closed early", engine::AdsMode::Always, true, true, false},
+      {"unavailable", engine::AdsMode::Always, false, false, false},
+      {"failed to show", engine::AdsMode::Never, true, false, false},
+  };
+  for (const VideoOutcomeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    options = {};
+    options.fill = c.fill;
+    options.internetReachable = c.internetReachable;
+    Boot();
+    int revived = 0;
+    Player()->onCharacterRevived.AddListener(nullptr, [&revived] { ++revived; });
+    LoseLevel();
+    Frame();
+    const bool available = Ads()->IsRewardVideoAvailable();
+    // The button shows only while a video can be had.
+    EXPECT_EQ(Visible(kRevive), available);
+    if (available) {
+      EXPECT_EQ(Press(kRevive), engine::PressResult::Clicked);
+      EXPECT_EQ(Press(kRevive), engine::PressResult::NotInteractable) << "one video at a time";
+    } else {
+      Revive()->Revive();  // whatever calls it, nothing happens
+      EXPECT_EQ(adService->RewardedVideoRequestCount(), 0);
+    }
+    if (c.closeEarly) {
+      Frame(2);
+      adService->CloseAd();
+    }
+    Frame(static_cast<int>(1.0f / kFrame));
+
+    EXPECT_EQ(VideoListeners(), 0);
+    EXPECT_FALSE(Revive()->IsWaitingForVideo());
+    EXPECT_EQ(revived, c.rewarded ? 1 : 0);
+    if (c.rewarded) {
+      EXPECT_TRUE(
+          StepUntil([] { return UIManager::SceneInstance()->IsShowing(ScreenType::Game); }));
+    } else {
+      EXPECT_TRUE(UIManager::SceneInstance()->IsShowing(ScreenType::GameLost));
+      if (available) {
+        EXPECT_TRUE(Interactable(kRevive)) << "the offer stands";
+      }
+    }
+    EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
+    Shutdown();
+    fs::remove_all(root);
+  }
+}
+
+TEST_F(LevelEndTest, ARewardOfAnotherOfferDoesNotRevive) {
+  Boot();
+  int revived = 0;
+  Player()->onCharacterRevived.AddListener(nullptr, [&revived] { ++revived; });
+  LoseLevel();
+  Frame();
+  Press(kRevive);
+  ASSERT_TRUE(Revive()->IsWaitingForVideo());
+  const RVDatum multiplier{RewardedVideoType::EndCoinsMultiplier, "box_qzrv"};
+  Ads()->onRewardedVideoAdRewarded.Invoke(&multiplier);
+  Ads()->onRewardedVideoAdRewarded.Invoke(nullptr);
+  EXPECT_EQ(revived, 0);
+  ASSERT_TRUE(StepUntil([&revived] { return revived == 1; }));
+  Frame(20);
+  EXPECT_EQ(revived, 1);
+  EXPECT_EQ(VideoListeners(), 0);
+}
+
+TEST_F(LevelEndTest, TheReviveIconIsTheCharactersOwn) {
+  Boot();
+  LoseLevel();
+  auto* icon = engine::FindWidget<engine::Image>(
+      *engine, "UI/Screens/GameLost/Panel/ReviveButton/Level3Icon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->sprite, "icons/one_revive");
+}
+
+}  // namespace
+}  // namespace game
