@@ -24,6 +24,7 @@
 #include "engine/particles/particles.h"
 #include "engine/physics/physics_def.h"
 #include "engine/physics/physics_world.h"
+#include "game/boss/boss_components.h"
 #include "game/util/util_components.h"
 #include "game/world/world_components.h"
 
@@ -74,6 +75,7 @@ struct LevelEngine {
     // The real content fills its markers with world objects: their types and
     // the named physics layers must be known.
     game::RegisterWorldComponents(engine.Registry());
+    game::RegisterBossComponents(engine.Registry());
     game::RegisterUtilComponents(engine.Registry());
     engine::RegisterAnimationComponents(engine.Registry());
     engine::RegisterParticleComponents(engine.Registry());
