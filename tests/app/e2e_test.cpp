@@ -65,12 +65,22 @@ TEST(BotRun, TenLevelsFromAFreshSaveReachTheArena) {
     EXPECT_TRUE(summary.contains(key)) << key;
   EXPECT_EQ(summary["levels"], 10);
   EXPECT_GE(summary["reached_boss"].get<int>(), 9) << r.out;
+  EXPECT_GE(summary["won"].get<int>(), 8) << r.out;
+  EXPECT_GT(summary["coins_banked"].get<int>(), 0) << r.out;
+  // The level number went up once per win, and a second run goes on from it.
+  int levelNumber = summary["level_number"].get<int>();
+  EXPECT_EQ(levelNumber, 1 + summary["won"].get<int>());
+  Result again = RunGame("--headless --bot --levels 1 --data-dir " + dir.string());
+  ASSERT_EQ(again.code, 0) << again.out;
+  json next = LastJsonLine(again.out);
+  EXPECT_EQ(next["level_number"].get<int>(), levelNumber + next["won"].get<int>());
 
   // The level's events come in the designed order.
-  const std::vector<std::string> order = {"onLevelGenerationStarted", "onLevelGenerationComplete",
-                                          "onMainMenuFirstTouchReceived", "onGameStateEntered",
-                                          "onRunnerStateEntered", "onPlayerExitedRunnerSegment",
-                                          "onRunnerStateExited"};
+  const std::vector<std::string> order = {
+      "onLevelGenerationStarted", "onLevelGenerationComplete", "onMainMenuFirstTouchReceived",
+      "onGameStateEntered",       "onRunnerStateEntered",      "onPlayerExitedRunnerSegment",
+      "onBossFightStarted",       "onRunnerStateExited",       "onBossHitWater",
+      "onGameWonStateEntered",    "onBossFightStateExited",    "onLevelComplete"};
   std::vector<std::string> firstLevel;
   for (const json& line : ReadTrace(dir / "trace.jsonl")) {
     std::string event = line["event"];
@@ -149,6 +159,28 @@ TEST(Save, AGarbledStoreIsMovedAsideAndTheGameStillStarts) {
     movedAside |= entry.path().filename().string().rfind("prefs.db.damaged-", 0) == 0;
   EXPECT_TRUE(movedAside);
   EXPECT_EQ(RunGame("--headless --frames 60 --data-dir " + dir.string()).code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Twenty levels with every video shown, and with none: both finish, every
+// banked coin is in the store, and the level number rose once per win.
+TEST(BotRun, TwentyLevelsWithAndWithoutVideos) {
+  for (const char* ads : {"always", "never"}) {
+    SCOPED_TRACE(ads);
+    fs::path dir = FreshDir(std::string("ads-") + ads);
+    Result r = RunGame("--headless --bot --levels 20 --ads " + std::string(ads) + " --data-dir " +
+                       dir.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    json summary = LastJsonLine(r.out);
+    EXPECT_EQ(summary["levels"], 20);
+    EXPECT_EQ(summary["level_number"].get<int>(), 1 + summary["won"].get<int>());
+    json save = json::parse(RunGame("--dump-save --data-dir " + dir.string()).out);
+    EXPECT_EQ(save["NumberOfPlayerCoins"].get<long long>(), summary["coins_banked"].get<long long>());
+    EXPECT_EQ(save["CurrentLevel"], summary["level_number"]);
+  }
 }
 
 }  // namespace
