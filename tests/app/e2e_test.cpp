@@ -9,6 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <csignal>
+#include <iterator>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -181,6 +190,51 @@ TEST(BotRun, TwentyLevelsWithAndWithoutVideos) {
     EXPECT_EQ(save["NumberOfPlayerCoins"].get<long long>(), summary["coins_banked"].get<long long>());
     EXPECT_EQ(save["CurrentLevel"], summary["level_number"]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The game killed in the middle of a level end, then started again: every
+// coin banked before the kill is still there, and play goes on.
+TEST(BotRun, AKillDuringLevelEndLosesNoBankedCoins) {
+  fs::path dir = FreshDir("kill");
+  ASSERT_EQ(RunGame("--headless --bot --levels 1 --data-dir " + dir.string()).code, 0);
+  auto storedCoins = [&] {
+    return json::parse(RunGame("--dump-save --data-dir " + dir.string()).out)["NumberOfPlayerCoins"]
+        .get<long long>();
+  };
+  long long before = storedCoins();
+  fs::path trace = dir / "kill.jsonl";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::string dataDir = dir.string(), tracePath = trace.string();
+    execl(CHOMPION_BINARY, CHOMPION_BINARY, "--headless", "--bot", "--levels", "1", "--data-dir",
+          dataDir.c_str(), "--trace", tracePath.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Kill it once the level end has begun (the won state entered).
+  bool levelEnd = false;
+  for (int i = 0; i < 3000 && !levelEnd; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    levelEnd = text.find("onGameWonStateEntered") != std::string::npos ||
+               text.find("onGameLostStateEntered") != std::string::npos;
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(levelEnd) << "the level never reached its end";
+  EXPECT_GE(storedCoins(), before);
+  Result again = RunGame("--headless --bot --levels 1 --data-dir " + dir.string());
+  EXPECT_EQ(again.code, 0) << again.out;
+  EXPECT_GE(storedCoins(), before);
 }
 
 }  // namespace
