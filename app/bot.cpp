@@ -310,7 +310,7 @@ void Bot::OnFight() {
   // A quick player taps about ten times a second, and as fast as a finger
   // goes while the kick's slow motion fills the launch gauge.
   float slack = 1.0f - def_.skill;
-  int punchInterval = 3 + static_cast<int>(slack * slack * 60.0f);
+  int punchInterval = 3 + static_cast<int>(slack * slack * slack * 300.0f);
   int gaugeInterval = 2 + static_cast<int>(slack * slack * 20.0f);
   if (fight->SlowMoStarted() && !fight->SlowMoDone()) {
     if (framesSinceTap_ >= gaugeInterval) Tap(centre);

@@ -238,3 +238,17 @@ TEST(BotRun, AKillDuringLevelEndLosesNoBankedCoins) {
 }
 
 }  // namespace
+
+namespace {
+
+// A weak player (the bot at skill 0, no revive videos) loses fights.
+TEST(BotRun, AWeakPlayerLosesFights) {
+  fs::path dir = FreshDir("weak");
+  Result r = RunGame("--headless --bot --levels 3 --bot-skill 0 --ads never --data-dir " + dir.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  json summary = LastJsonLine(r.out);
+  EXPECT_GE(summary["reached_boss"].get<int>(), 1) << r.out;
+  EXPECT_GE(summary["lost"].get<int>(), 1) << r.out;
+}
+
+}  // namespace
