@@ -160,9 +160,9 @@ void main() {
     vec3 water = mix(vExtraA.rgb, vColor.rgb, 0.55 + 0.45 * crest);
     water = mix(water, uFogColor, fresnel * 0.55);
     vec3 h = normalize(uLightDir + v);
-    float spec = pow(max(dot(wn, h), 0.0), 90.0) * 0.9;
+    float shine = pow(max(dot(wn, h), 0.0), 90.0) * 0.9;
     float sparkle = smoothstep(0.55, 0.95, w.y) * 0.22;
-    vec3 color = water * mix(0.72, 1.0, shadow) + (spec * shadow + sparkle) * vExtraB.rgb;
+    vec3 color = water * mix(0.72, 1.0, shadow) + (shine * shadow + sparkle) * vExtraB.rgb;
     fragColor = vec4(Fog(color), vColor.a);
     return;
   }
@@ -171,8 +171,8 @@ void main() {
   vec3 light = ambient + uLightColor * ndl * shadow;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
   vec3 h = normalize(uLightDir + v);
-  float spec = pow(max(dot(n, h), 0.0), 32.0) * 0.12 * shadow;
-  vec3 color = vColor.rgb * light + vec3(rim + spec) + vExtraA.rgb;
+  float shine = pow(max(dot(n, h), 0.0), 32.0) * 0.12 * shadow;
+  vec3 color = vColor.rgb * light + vec3(rim + shine) + vExtraA.rgb;
   fragColor = vec4(Fog(color), vColor.a);
 }
 )glsl";

@@ -2,7 +2,7 @@
 
 #include "game/util/apply_impulse_when_enabled.h"
 #include "game/util/destroy_all_child_colliders.h"
-#include "game/util/destroy_if_not_on_aspect_ratio.h"
+#include "game/util/destroy_if_not_on_screen_shape.h"
 #include "game/util/interactable.h"
 #include "game/util/object_spawner.h"
 #include "game/util/particle_effect_controller.h"

@@ -14,7 +14,7 @@
 #include "engine/particles/particles.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/util/destroy_if_not_on_aspect_ratio.h"
+#include "game/util/destroy_if_not_on_screen_shape.h"
 #include "game/util/interactable.h"
 #include "game/util/object_spawner.h"
 #include "game/util/particle_effect_controller.h"

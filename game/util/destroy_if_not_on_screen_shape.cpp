@@ -1,4 +1,4 @@
-#include "game/util/destroy_if_not_on_aspect_ratio.h"
+#include "game/util/destroy_if_not_on_screen_shape.h"
 
 #include <cmath>
 
