@@ -61,7 +61,6 @@ int DumpRemote(const AppOptions& options) {
 namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;  // the fixed frame rate of headless runs
 constexpr int kMaxFramesPerLevel = 60 * 60 * 5;  // a level that runs 5 minutes is stuck
-constexpr int kArenaEndFrames = 60 * 2;          // until the boss fight: end 2 s into the arena
 
 long long StoredCoins(GameApp& game) {
   auto* store = game.GetEngine().GetModule<engine::PreferenceStore>();
@@ -100,7 +99,6 @@ int RunHeadless(const AppOptions& options) {
   long long coinsAtStart = StoredCoins(game);
   auto start = std::chrono::steady_clock::now();
   int levelStartFrame = 0;
-  int arenaFrame = -1;
   int lastLevelsStarted = 0;
   auto& engine = game.GetEngine();
   for (int frame = 0;; ++frame) {
@@ -113,24 +111,18 @@ int RunHeadless(const AppOptions& options) {
     if (tally.LevelsStarted() != lastLevelsStarted) {
       lastLevelsStarted = tally.LevelsStarted();
       levelStartFrame = frame;
-      arenaFrame = -1;
     }
-    // A level that reaches the arena before the fight exists, or one that is
-    // stuck, ends by reloading the game scene.
-    bool fightExists = engine.Registry().Has("BossFightState");
-    if (tally.ReachedBoss() && !fightExists && arenaFrame < 0) arenaFrame = frame;
-    bool arenaDone = arenaFrame >= 0 && frame - arenaFrame >= kArenaEndFrames;
+    // A level that is stuck ends by reloading the game scene.
     bool stuck = tally.InLevel() && frame - levelStartFrame >= kMaxFramesPerLevel;
     if (!tally.InLevel() && frame - levelStartFrame >= kMaxFramesPerLevel) {
       engine.GetLog().Error("app: no level started; the game scene did not come up");
       break;
     }
-    if (arenaDone || stuck) {
+    if (stuck) {
       if (auto* loader = game::LoadingSceneManager::Instance(); loader && !loader->IsLoading()) {
-        if (stuck) engine.GetLog().Warning("app: the level ran too long; reloading it");
+        engine.GetLog().Warning("app: the level ran too long; reloading it");
         tally.EndLevel(summary);
         loader->LoadGameScene();
-        arenaFrame = -1;
         levelStartFrame = frame;
       }
     }

@@ -174,8 +174,6 @@ void Engine::QueueStart(Component& component) {
   pendingStarts_.emplace_back(&component);
 }
 
-void Engine::NotifyComponentRemoved(Component&) {}
-
 Engine::SystemId Engine::AddSystem(FrameStage stage, std::function<void()> run) {
   SystemId id = nextSystemId_++;
   systems_.push_back({id, stage, std::move(run)});

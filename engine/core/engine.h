@@ -160,7 +160,6 @@ class Engine {
 
   // Called by GameObject and Component.
   void QueueStart(Component& component);
-  void NotifyComponentRemoved(Component& component);
 
  private:
   friend class SceneManager;
