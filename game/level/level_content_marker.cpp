@@ -19,11 +19,13 @@ std::string_view LevelContentKindName(LevelContentKind kind) {
 
 void LevelContentMarker::OnCreate() {
   if (content_) return;
-  std::string path = prefab.Path();
-  if (path.empty())
-    if (auto* hooks = GetEngine().GetModule<LevelWorldHooks>(); hooks && hooks->defaultPrefab)
-      path = hooks->defaultPrefab(*this);
-  if (path.empty()) return;
+  const std::string path = prefab.Path();
+  if (path.empty()) {
+    if (kind != LevelContentKind::Food) return;
+    if (auto* hooks = GetEngine().GetModule<LevelWorldHooks>(); hooks && hooks->addFoodSpawner)
+      hooks->addFoodSpawner(Owner(), level);
+    return;
+  }
   engine::InstantiateOptions options;
   options.parent = &Owner();
   engine::GameObject* copy = engine::Instantiate(GetEngine(), path, options);

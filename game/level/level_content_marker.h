@@ -5,8 +5,10 @@
 // content through markers, so the layout reads the same whichever module
 // draws and runs the object: a marker with a `prefab` copies that template
 // onto itself when created (during generation, so any random draws of the
-// copy come from the level's seed); a marker without one stands for its
-// content in the layout (what --dump-level counts).
+// copy come from the level's seed); a food marker without one becomes a food
+// spawner of its level (the food of the player's current food type); any
+// other marker without one stands for its content in the layout (what
+// --dump-level counts).
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +26,7 @@ std::string_view LevelContentKindName(LevelContentKind kind);
 
 class LevelContentMarker : public engine::Component {
  public:
-  // The copy of `prefab`, once created.
+  // The copy of `prefab`, once created (a food spawner's food is its own).
   engine::GameObject* Content() const { return content_.Get(); }
 
   void OnCreate() override;

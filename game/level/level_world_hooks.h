@@ -7,26 +7,34 @@
 //       .chooseBossTemplate = ..., .markEndLevelTargetCoins = ..., .addTargetController = ...}));
 //
 // A hook left empty does nothing: the segments still build, without bosses
-// of the roster or coin targets, which is what tools and tests want.
+// of the roster, food, coin targets or the gate arrow, which is what tools
+// and tests want.
 #include <functional>
 #include <string>
 
 namespace engine {
+class Component;
 class GameObject;
 class Random;
 }  // namespace engine
 
 namespace game {
 
-class LevelContentMarker;
-
 struct LevelWorldHooks {
-  // The template a marker without its own prefab is filled with ("" for none):
-  // the food of the player's current food kind at the marker's level, say.
-  std::function<std::string(const LevelContentMarker& marker)> defaultPrefab{};
+  // Makes a food marker's object a food spawner of the marker's level (it
+  // holds the food of the player's current food type and follows changes of
+  // that type).
+  std::function<void(engine::GameObject& marker, int level)> addFoodSpawner{};
   // The boss template of a uniformly chosen unlocked character (and one of
   // its bosses chosen uniformly), drawn from `random`; "" when there is none.
   std::function<std::string(engine::Random& random)> chooseBossTemplate{};
+  // Calls `handler` with the player character's current health and its
+  // maximum (the MaxHealth of its character data) after each of its health
+  // updates, for as long as `listener` lives; false when there is no player
+  // character (yet) to listen to.
+  std::function<bool(engine::Component& listener,
+                     std::function<void(float currentHealth, float maxHealth)> handler)>
+      listenToPlayerHealth{};
   // Marks every coin pickup below `root` as sitting on an end-of-level target.
   std::function<void(engine::GameObject& root)> markEndLevelTargetCoins{};
   // Adds a TargetSaveDataController with `targetID` to the first coin pickup

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "game/level/level_segment.h"
+#include "game/level/level_world_hooks.h"
 
 namespace game {
 
@@ -38,6 +39,31 @@ void StartSegment::OnCreate() {
     events->onRunnerStateEntered.AddListener(this, &StartSegment::HandleRunnerStateEntered);
   }
   waitingForFullHealth_ = true;
+  if (!ListenToPlayerHealth())
+    if (GameEvents* events = GameEvents::SceneInstance())
+      events->onLevelGenerationComplete.AddListener(this,
+                                                    &StartSegment::HandleLevelGenerationComplete);
+}
+
+bool StartSegment::ListenToPlayerHealth() {
+  auto* hooks = GetEngine().GetModule<LevelWorldHooks>();
+  if (!hooks || !hooks->listenToPlayerHealth) return false;
+  // The handler lives as long as the segment; once the arrow has shown, or
+  // the bridge has begun, it ignores every update.
+  return hooks->listenToPlayerHealth(*this, [this](float currentHealth, float maxHealth) {
+    HandleCharacterHealthUpdated(currentHealth, maxHealth);
+  });
+}
+
+void StartSegment::HandleLevelGenerationComplete() {
+  if (GameEvents* events = GameEvents::SceneInstance())
+    events->onLevelGenerationComplete.RemoveListener(this,
+                                                     &StartSegment::HandleLevelGenerationComplete);
+  auto* hooks = GetEngine().GetModule<LevelWorldHooks>();
+  if (hooks && hooks->listenToPlayerHealth && !ListenToPlayerHealth())
+    GetEngine().GetLog().Warning(fmt::format(
+        "StartSegment \"{}\": no player character to listen to; the gate arrow stays hidden",
+        Owner().Name()));
 }
 
 void StartSegment::OnDestroy() {
@@ -45,6 +71,8 @@ void StartSegment::OnDestroy() {
   if (GameEvents* events = GameEvents::SceneInstance()) {
     events->onFloorColorChanged.RemoveListener(this, &StartSegment::HandleFloorColorChanged);
     events->onRunnerStateEntered.RemoveListener(this, &StartSegment::HandleRunnerStateEntered);
+    events->onLevelGenerationComplete.RemoveListener(this,
+                                                     &StartSegment::HandleLevelGenerationComplete);
   }
 }
 
@@ -76,6 +104,8 @@ void StartSegment::HandleCharacterHealthUpdated(float currentHealth, float maxHe
   if (!waitingForFullHealth_ || currentHealth < maxHealth) return;
   waitingForFullHealth_ = false;
   SetGateArrowActive(true);
+  GetEngine().GetLog().Infof("level: full health ({} of {}); the gate arrow shows", currentHealth,
+                             maxHealth);
 }
 
 void StartSegment::HandleRunnerStateEntered() {

@@ -7,8 +7,9 @@
 // the same island.
 //
 // The arrow to the gate shows once the character reaches full health on the
-// island and hides for good when the bridge phase starts. The character
-// module reports the character's health through HandleCharacterHealthUpdated.
+// island and hides for good when the bridge phase starts. It hears the player
+// character's health through LevelWorldHooks::listenToPlayerHealth (from its
+// creation, or from the end of generation when there was no player yet).
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -62,6 +63,8 @@ class StartSegment : public SceneSingleton<StartSegment> {
   void SetGateArrowActive(bool active);
   void HandleFloorColorChanged(Color color);
   void HandleRunnerStateEntered();
+  bool ListenToPlayerHealth();
+  void HandleLevelGenerationComplete();
 
   engine::Ref<LevelSegment> levelSegment_;
   int selectedIndex_ = -1;

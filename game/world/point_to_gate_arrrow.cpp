@@ -11,6 +11,14 @@
 
 namespace game {
 
+namespace {
+bool AtFullHealth(const Character& character) {
+  const int maxHealth = character.MaxHealth();
+  // Full health only: crossing a lower level's threshold does not count.
+  return maxHealth > 0 && character.CurrentHealth() >= maxHealth;
+}
+}  // namespace
+
 void PointToGateArrrow::OnCreate() {
   if (!SubscribeToPlayer()) {
     // Laid out before the player exists: listen once the level is complete.
@@ -18,6 +26,12 @@ void PointToGateArrrow::OnCreate() {
       hub->onLevelGenerationComplete.AddListener(this,
                                                  &PointToGateArrrow::HandleLevelGenerationComplete);
     }
+  }
+  // An arrow first made active by the start segment at full health is made
+  // right then: it stays shown instead of hiding until the next update.
+  if (PlayerCharacter* player = player_.Get(GetEngine()); player && AtFullHealth(*player)) {
+    HandleCharacterHealthUpdated(player);
+    return;
   }
   Owner().SetActive(false);
 }
@@ -41,10 +55,7 @@ void PointToGateArrrow::HandleLevelGenerationComplete() {
 }
 
 void PointToGateArrrow::HandleCharacterHealthUpdated(Character* character) {
-  if (!character) return;
-  const int maxHealth = character->MaxHealth();
-  // Full health only: crossing a lower level's threshold does not count.
-  if (maxHealth <= 0 || character->CurrentHealth() < maxHealth) return;
+  if (!character || !AtFullHealth(*character)) return;
   character->onCharacterHealthUpdated.RemoveListener(
       this, &PointToGateArrrow::HandleCharacterHealthUpdated);
   Owner().SetActive(true);

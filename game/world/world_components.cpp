@@ -1,18 +1,15 @@
 #include "game/world/world_components.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collision.h"
 #include "game/character/character.h"
+#include "game/character/player_character.h"
 #include "game/core/target_save_data_controller.h"
-#include "engine/assets/assets.h"
-#include "game/core/save_data_manager.h"
-#include "game/level/level_content_marker.h"
 #include "game/level/level_world_hooks.h"
-
-#include <fmt/format.h>
 #include "game/world/character_collider.h"
 #include "game/world/chest_collected_coins.h"
 #include "game/world/civilian.h"
@@ -100,20 +97,28 @@ bool AddTargetController(engine::GameObject& target, int targetID) {
 
 }  // namespace
 
-// A food marker holds the food the player has chosen, at the marker's level.
-std::string DefaultMarkerPrefab(const LevelContentMarker& marker) {
-  if (marker.kind != LevelContentKind::Food) return {};
-  int foodID = 301;
-  if (const SaveDataManager* save = SaveDataManager::SceneInstance()) foodID = save->CurrentFoodID();
-  std::string path = fmt::format("templates/world/foods/food_{}_l{}", foodID, marker.level);
-  auto* assets = marker.GetEngine().GetModule<engine::Assets>();
-  if (assets && !assets->Exists(path)) {
-    // A food kind without models at this level falls back to the first food's.
-    path = fmt::format("templates/world/foods/food_301_l{}", marker.level);
-    if (!assets->Exists(path)) return {};
-  }
-  return path;
+namespace {
+bool ListenToPlayerHealth(engine::Component& listener,
+                          std::function<void(float currentHealth, float maxHealth)> handler) {
+  PlayerCharacterRef player;
+  PlayerCharacter* character = player.Get(listener.GetEngine());
+  if (!character) return false;
+  character->onCharacterHealthUpdated.AddListener(
+      &listener, [handler = std::move(handler)](Character* updated) {
+        if (updated)
+          handler(static_cast<float>(updated->CurrentHealth()),
+                  static_cast<float>(updated->MaxHealth()));
+      });
+  return true;
 }
+
+// A food marker of the layout is a spawner of the current food type at the
+// marker's level.
+void AddFoodSpawner(engine::GameObject& marker, int level) {
+  if (marker.GetComponent<FoodSpawner>()) return;
+  marker.AddComponent<FoodSpawner>().level = level;
+}
+}  // namespace
 
 void InstallWorldHooks(engine::Engine& engine) {
   CharacterHooks& hooks = CharacterHooks::Of(engine);
@@ -128,7 +133,8 @@ void InstallWorldHooks(engine::Engine& engine) {
 
   auto* level = engine.GetModule<LevelWorldHooks>();
   if (!level) level = &engine.SetModule(std::make_shared<LevelWorldHooks>());
-  level->defaultPrefab = DefaultMarkerPrefab;
+  level->addFoodSpawner = AddFoodSpawner;
+  level->listenToPlayerHealth = ListenToPlayerHealth;
   level->markEndLevelTargetCoins = MarkEndLevelTargetCoins;
   level->addTargetController = AddTargetController;
 }

@@ -20,7 +20,9 @@ void RegisterWorldComponents(engine::ComponentRegistry& registry);
 //   FoodPickupTrigger, CharacterCollider and FoodHighlightTrigger get the
 //   character, which then hears their food, coins and chest hits; a hook
 //   installed before runs first).
-// - LevelWorldHooks: markEndLevelTargetCoins and addTargetController.
+// - LevelWorldHooks: addFoodSpawner (a food marker becomes a FoodSpawner of
+//   its level), listenToPlayerHealth (the player character's
+//   onCharacterHealthUpdated), markEndLevelTargetCoins and addTargetController.
 // Call once per engine, after the modules are set up and before the game
 // scene is built.
 void InstallWorldHooks(engine::Engine& engine);

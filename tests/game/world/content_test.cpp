@@ -57,7 +57,7 @@ class WorldContent : public ::testing::Test {
 
 TEST_F(WorldContent, EveryTemplateBuildsWithoutErrors) {
   const std::vector<std::string> paths = assets->List("templates/world");
-  ASSERT_GE(paths.size(), 40u);
+  ASSERT_GE(paths.size(), 20u);
   for (const std::string& path : paths) {
     engine::AssetErrors errors;
     templates->Check(path, errors);
@@ -66,23 +66,26 @@ TEST_F(WorldContent, EveryTemplateBuildsWithoutErrors) {
 }
 
 TEST_F(WorldContent, FoodOfEachTypeAndLevelNeedsThatLevelAndGivesAFewHealth) {
-  for (int id = 301; id <= 309; ++id) {
-    for (int level = 1; level <= 3; ++level) {
-      const std::string path =
-          "templates/world/foods/food_" + std::to_string(id) + "_l" + std::to_string(level);
-      engine::GameObject* root = Build(path);
-      ASSERT_NE(root, nullptr) << path;
-      auto* food = root->GetComponent<game::Food>();
-      ASSERT_NE(food, nullptr) << path;
-      EXPECT_EQ(food->requiredLevel, level) << path;
-      EXPECT_GE(food->health, 1) << path;
-      // Small enough that one bite never skips a level band of three or more.
-      EXPECT_LE(food->health, 3) << path;
-      EXPECT_NE(root->GetComponent<engine::Collider>(), nullptr) << path;
-      EXPECT_EQ(root->layer, engine.Layers().NameToLayer("Food")) << path;
-      for (const auto& swap : food->materialSwapData) EXPECT_TRUE(swap.meshRenderer) << path;
-    }
+  int checked = 0;
+  for (const std::string& path : assets->List("templates/foods")) {
+    // templates/foods/<type>/level_<n>; the unlock models hold no Food.
+    const std::size_t at = path.rfind("/level_");
+    if (at == std::string::npos) continue;
+    ++checked;
+    const int level = std::stoi(path.substr(at + 7));
+    engine::GameObject* root = Build(path);
+    ASSERT_NE(root, nullptr) << path;
+    auto* food = root->GetComponent<game::Food>();
+    ASSERT_NE(food, nullptr) << path;
+    EXPECT_EQ(food->requiredLevel, level) << path;
+    EXPECT_GE(food->health, 1) << path;
+    // Small enough that one bite never skips a level band of three or more.
+    EXPECT_LE(food->health, 3) << path;
+    EXPECT_NE(root->GetComponent<engine::Collider>(), nullptr) << path;
+    EXPECT_EQ(root->layer, engine.Layers().NameToLayer("Food")) << path;
+    for (const auto& swap : food->materialSwapData) EXPECT_TRUE(swap.meshRenderer) << path;
   }
+  EXPECT_EQ(checked, 9 * 3);
 }
 
 TEST_F(WorldContent, ContactComponentsSitOnTheirColliders) {

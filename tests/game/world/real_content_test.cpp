@@ -29,8 +29,8 @@ class RealContent : public WorldScene {
 TEST_F(RealContent, ALevelOneMonsterEatsAnAppleButNotTheBigOne) {
   BootWithPlayer();
   FirstTouch();
-  auto* small = Spawn("templates/world/foods/food_301_l1", {0, 0, 3}).GetComponent<game::Food>();
-  auto* big = Spawn("templates/world/foods/food_301_l3", {0, 0, 8}).GetComponent<game::Food>();
+  auto* small = Spawn("templates/foods/apple/level_1", {0, 0, 3}).GetComponent<game::Food>();
+  auto* big = Spawn("templates/foods/apple/level_3", {0, 0, 8}).GetComponent<game::Food>();
   events.clear();
   Drive({0, 0, 4}, 100);
   EXPECT_TRUE(small->IsDestroyed());
