@@ -75,6 +75,8 @@ engine::GameObject* EndSegment::CreateBoss() {
     options.rotation = pose->Rotation();
   }
   boss_.Reset(engine::Instantiate(GetEngine(), path, options));
+  if (engine::GameObject* boss = boss_.Get())
+    GetEngine().GetLog().Infof("level: the boss is \"{}\" from {}", boss->Name(), path);
   return boss_.Get();
 }
 
