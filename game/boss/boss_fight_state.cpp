@@ -54,6 +54,7 @@ void BossFightState::AddListeners() {
   AddOnce(hub->onIslandUnlockCollected, this, &BossFightState::OnIslandUnlockCollected);
   AddOnce(hub->onInterstitialShowStarted, this, &BossFightState::OnInterstitialShowStarted);
   AddOnce(hub->onInterstitialFlowComplete, this, &BossFightState::OnInterstitialFlowComplete);
+  AddOnce(hub->onInterstitialFlowComplete, this, &BossFightState::OnInterstitialOver);
   AddOnce(hub->onIslandUnlockTimeToUnlock, this, &BossFightState::OnIslandUnlockTimeToUnlock);
   AddOnce(hub->onUnlockIslandHit, this, &BossFightState::OnUnlockIslandHit);
 }
@@ -114,7 +115,7 @@ void BossFightState::LaunchPowerStep(bool tap) {
   if (!tap) return;
   currentBossLaunchPowerNormalized += settings->BossLaunchForceIncreasePerTap();
   if (GameEvents* hub = GameEvents::SceneInstance()) hub->onLaunchFillChanged.Invoke();
-  if (currentBossLaunchPowerNormalized > kFullPower) GetEngine().GetTime().SetTimeScale(1.0f);
+  if (currentBossLaunchPowerNormalized > kFullPower) RestoreTimeScale();
 }
 
 engine::Sequence BossFightState::WaitTime() {
@@ -127,6 +128,10 @@ void BossFightState::LeaveFor() {
   SetEnabled(false);
   if (Next* next = Next::SceneInstance()) next->SetEnabled(true);
   if (GameEvents* hub = GameEvents::SceneInstance()) hub->onBossFightStateExited.Invoke();
+}
+
+void BossFightState::RestoreTimeScale() {
+  if (!interstitialPending_) GetEngine().GetTime().SetTimeScale(1.0f);
 }
 
 void BossFightState::SetGravity(float downward) {
@@ -158,7 +163,10 @@ void BossFightState::OnCharacterKickSlowMotionPointReached() {
 void BossFightState::OnCharacterKickSlowMotionEndPointReached() {
   if (slowMoDone) return;
   slowMoDone = true;
-  GetEngine().GetTime().SetTimeScale(1.0f);
+  // The ad manager may have paused the game for an interstitial at this very
+  // point (it hears the kick's end first): the boss is launched, and flies
+  // once the interstitial is over.
+  RestoreTimeScale();
   if (Boss* boss = Boss::SceneInstance()) boss->PushBack(currentBossLaunchPowerNormalized);
 }
 
@@ -174,6 +182,7 @@ void BossFightState::OnIslandUnlockCollected() {
 }
 
 void BossFightState::OnInterstitialShowStarted() {
+  interstitialPending_ = true;
   GetEngine().GetTime().SetTimeScale(0.0f);
 }
 
@@ -182,7 +191,13 @@ void BossFightState::OnInterstitialFlowComplete() {
     hub->onInterstitialFlowComplete.RemoveListener(this,
                                                    &BossFightState::OnInterstitialFlowComplete);
   hadInterstitialFlowBeenCompleted = true;
+  interstitialPending_ = false;
   GetEngine().GetTime().SetTimeScale(1.0f);
+}
+
+void BossFightState::OnInterstitialOver() {
+  // Every completion ends a pause, also after the first one has been counted.
+  interstitialPending_ = false;
 }
 
 void BossFightState::OnIslandUnlockTimeToUnlock(UnlockIsland*) {

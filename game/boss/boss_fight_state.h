@@ -18,6 +18,12 @@
 // the boss hit has been collected; for the lost state when the player's
 // health reaches 0. Gravity goes back to (0, -9.81, 0) when the boss lands.
 //
+// An interstitial shown during the fight (onInterstitialShowStarted, raised
+// by the ad manager when a game moment such as the kick triggers one) pauses
+// the game at time scale 0; until an interstitial flow completes, neither the
+// kick's end nor a full launch gauge puts the time scale back to 1, so
+// nothing of the fight moves under the ad.
+//
 // Its listeners are added on every enabling, but never twice, and the two
 // exits by event (lost, island collected) act only while it is enabled, so a
 // revive during the fight cannot make it leave twice.
@@ -52,6 +58,8 @@ class BossFightState : public SceneSingleton<BossFightState> {
   bool HasBossHitWater() const { return hasBossHitWater; }
   bool HasBossHitIsland() const { return hasBossHitIsland; }
   bool HadInterstitialFlowBeenCompleted() const { return hadInterstitialFlowBeenCompleted; }
+  // An interstitial has been shown and its flow has not completed yet.
+  bool InterstitialPending() const { return interstitialPending_; }
   int FinalTapsDone() const { return hasFinalTapBeenDone; }
   float TimeToFinalTap() const { return timeToFinalTap; }
   // A final tap was accepted less than a second ago.
@@ -70,6 +78,8 @@ class BossFightState : public SceneSingleton<BossFightState> {
   void LeaveFor();
   engine::Sequence WaitTime();
   void SetGravity(float downward);
+  // Back to normal speed, unless an interstitial holds the game paused.
+  void RestoreTimeScale();
 
   void OnCharacterHealthUpdated(Character* character);
   void OnBossHealthUpdated();
@@ -79,6 +89,7 @@ class BossFightState : public SceneSingleton<BossFightState> {
   void OnIslandUnlockCollected();
   void OnInterstitialShowStarted();
   void OnInterstitialFlowComplete();
+  void OnInterstitialOver();
   void OnIslandUnlockTimeToUnlock(UnlockIsland* island);
   void OnUnlockIslandHit(UnlockIsland* island);
 
@@ -93,6 +104,7 @@ class BossFightState : public SceneSingleton<BossFightState> {
   float timeToFinalTap = 0.0f;
   bool openinterval = false;
   engine::SequenceId co = 0;  // 0: not started
+  bool interstitialPending_ = false;
   engine::Ref<PlayerCharacter> character_;
 };
 

@@ -153,6 +153,9 @@ void AdManager::RunTriggerStep() {
   if (minTimeToNextISTrigger > 0.0f) return;
   minTimeToNextISTrigger += settings_ ? settings_->ISTriggerDuration() : 0.0f;
   GetEngine().GetTime().SetTimeScale(0.0f);
+  // Before the request: whatever answers it (even a failure) comes after,
+  // and the game stays paused until onInterstitialFlowComplete.
+  if (GameEvents* hub = hub_.Get()) hub->onInterstitialShowStarted.Invoke();
   Service()->ShowInterstitial();
 }
 

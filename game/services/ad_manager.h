@@ -33,6 +33,10 @@
 // scene has made none (a late event of a video asked for before a reload):
 // that event is nobody's.
 //
+// A triggered interstitial sets the time scale to 0 and raises
+// onInterstitialShowStarted on the hub (so the boss fight holds the pause);
+// onInterstitialFlowComplete, from whatever source, sets it back to 1.
+//
 // One ad manager lives per load of the game scene; its cooldown, level-end
 // guards and banner flag start afresh with every level.
 #include <functional>
