@@ -15,6 +15,8 @@
 #include "engine/render/dev_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/game_settings.h"
 
 namespace app {
 
@@ -44,6 +46,11 @@ class FocusPause {
 };
 }  // namespace
 
+void ApplyCursorSetting(engine::Window& window, const game::GameSettings* settings) {
+  // Without settings the boot has failed already; the cursor stays as it is.
+  if (settings) window.SetCursorVisible(settings->CursorEnabled());
+}
+
 int RunWindowed(const AppOptions& options) {
   engine::Log startupLog;
   startupLog.SetConsoleEnabled(true);
@@ -67,6 +74,8 @@ int RunWindowed(const AppOptions& options) {
   };
   resize(window->DrawableSize());
   if (!game.Boot()) return 2;
+  const game::AssetAccessor* accessor = game::AssetAccessor::Instance();
+  ApplyCursorSetting(*window, accessor ? accessor->GameSettings() : nullptr);
 
   std::unique_ptr<Bot> bot;
   if (options.bot)

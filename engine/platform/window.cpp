@@ -122,4 +122,14 @@ void Window::SetVsync(bool enabled) {
     log_.Warningf("platform: vsync not available: {}", SDL_GetError());
 }
 
+void Window::SetCursorVisible(bool visible) {
+  if (SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE) < 0)
+    log_.Warningf("platform: the cursor cannot be {}: {}", visible ? "shown" : "hidden",
+                  SDL_GetError());
+}
+
+bool Window::CursorVisible() const {
+  return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
 }  // namespace engine

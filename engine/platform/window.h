@@ -58,6 +58,10 @@ class Window {
   void SwapBuffers();
   void SetTitle(const std::string& title);
   void SetVsync(bool enabled);
+  // The system's mouse cursor over the window (SDL keeps one flag for all
+  // windows of the process).
+  void SetCursorVisible(bool visible);
+  bool CursorVisible() const;
 
   // For code that must talk to SDL itself (the event pump).
   SDL_Window* Handle() const { return window_; }
