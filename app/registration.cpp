@@ -1,5 +1,14 @@
 #include "app/game_app.h"
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/camera/camera.h"
+#include "game/character/character.h"
+#include "game/character/character_levels_data.h"
 #include "game/core/asset_accessor.h"
+#include "game/level/level_world_hooks.h"
 #include "game/core/core_components.h"
 #include "game/core/save_data_manager.h"
 #include "game/flow/flow_components.h"
@@ -32,6 +41,27 @@
 
 namespace app {
 
+namespace {
+// Temporary: what the one game wiring fills. A boss of a uniformly chosen
+// unlocked (common or rare) character, one of its bosses chosen uniformly.
+std::string ChooseBossOfUnlockedCharacter(engine::Engine& engine, engine::Random& random) {
+  const game::AssetAccessor* accessor = game::AssetAccessor::Instance();
+  const game::GameSettings* settings = accessor ? accessor->GameSettings() : nullptr;
+  const game::SaveDataManager* save = game::SaveDataManager::SceneInstance();
+  if (!settings || !save) return {};
+  std::vector<const game::CharacterLevelsData*> unlocked;
+  for (const auto* list : {&settings->commonCharacters, &settings->rareCharacters})
+    for (const auto& ref : *list)
+      if (const game::CharacterLevelsData* c = ref.Get(); c && save->GetCharacterUnlocked(c->characterID))
+        unlocked.push_back(c);
+  if (unlocked.empty()) return {};
+  const game::CharacterLevelsData* character =
+      unlocked[static_cast<std::size_t>(random.Range(0, static_cast<int>(unlocked.size())))];
+  const engine::TemplateRef* boss = character->GetRandomBossPrefab(random, engine.GetLog());
+  return boss ? boss->Path() : std::string();
+}
+}  // namespace
+
 // The flow sits below the screens and services; these hooks connect them.
 void ConnectFlow(engine::Engine& engine, const std::string& dataDir) {
   game::InstallFlowHooks(engine);
@@ -39,6 +69,18 @@ void ConnectFlow(engine::Engine& engine, const std::string& dataDir) {
   game::InstallCharacterRenderer(engine);
   game::ConnectFloatUpMarkers(engine);
   game::InstallBossHooks(engine);
+  // Temporary, until the one game wiring fills these.
+  auto* levelWorld = engine.GetModule<game::LevelWorldHooks>();
+  if (!levelWorld) levelWorld = &engine.SetModule(std::make_shared<game::LevelWorldHooks>());
+  levelWorld->chooseBossTemplate = [&engine](engine::Random& random) {
+    return ChooseBossOfUnlockedCharacter(engine, random);
+  };
+  game::CharacterHooks::Of(engine).mainCameraPosition = []() -> std::optional<glm::vec3> {
+    auto* cameras = game::CameraManager::SceneInstance();
+    engine::Camera* camera = cameras ? cameras->MainCamera() : nullptr;
+    if (!camera) return std::nullopt;
+    return camera->GetTransform().Position();
+  };
   auto& visual = game::CharacterRendererHooks::Of(engine);
   visual.hasRunnerStateBeenEntered = [] {
     auto* lm = game::LevelManager::SceneInstance();
