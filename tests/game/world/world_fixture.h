@@ -145,6 +145,8 @@ class WorldScene : public ::testing::Test {
     fs::create_directories(root / "templates");
     fs::copy(RepoRoot() / "assets/templates/world", root / "templates/world",
              fs::copy_options::recursive);
+    fs::copy(RepoRoot() / "assets/templates/foods", root / "templates/foods",
+             fs::copy_options::recursive);
     for (const char* controller : {"coin_chest", "gate"}) {
       fs::copy_file(
           RepoRoot() / "tests/game/world/animations" / (std::string(controller) + ".json"),
