@@ -22,6 +22,8 @@ struct AppOptions {
   std::string ads = "always";
   std::string tracePath;
   std::string screenshotPath;
+  std::string reportPath;     // --report: the balance report (JSON) of a headless run
+  std::string reportPngPath;  // --report-png: its plot
   bool checkAssets = false;
   bool dumpLevel = false;
   bool dumpSave = false;

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/balance_report.h"
 #include "app/bot.h"
 #include "app/game_app.h"
 #include "app/run_summary.h"
@@ -18,6 +19,10 @@
 #include "game/core/asset_accessor.h"
 #include "game/core/dvr.h"
 #include "game/core/save_data_manager.h"
+#include "game/character/player_character.h"
+#include "game/flow/flow_hooks.h"
+#include "game/flow/level_manager.h"
+#include "game/level/level_generator.h"
 
 namespace app {
 
@@ -70,6 +75,32 @@ int StoredLevel(GameApp& game) {
   auto* store = game.GetEngine().GetModule<engine::PreferenceStore>();
   return store ? std::max(1, store->GetInt("CurrentLevel", 1)) : 1;
 }
+// What the balance report needs beyond an event: read from the game when the
+// event is raised. The landing block is looked up as the won state does.
+GameFacts ReadFacts(GameApp& game, std::string_view event) {
+  engine::Engine& engine = game.GetEngine();
+  GameFacts facts;
+  facts.time = engine.GetTime().time;
+  facts.storedCoins = StoredCoins(game);
+  facts.levelNumber = StoredLevel(game);
+  const game::LevelGenerator* generator = game::LevelGenerator::SceneInstance();
+  if (generator && generator->GenerationComplete()) {
+    facts.levelNumber = generator->LevelNumber();
+    if (const game::TotalLevelData* data = generator->LevelGenerationData())
+      facts.layout = data->levelData.Path();
+  }
+  const game::LevelManager* levels = game::LevelManager::SceneInstance();
+  if (const game::PlayerCharacter* player = levels ? levels->PlayerCharacter() : nullptr) {
+    facts.characterLevel = player->CurrentLevel();
+    facts.levelCoins = player->CoinsCollectedInThisLevel();
+  }
+  if (event == "onGameWonStateEntered" && generator) {
+    if (auto& hook = game::FlowHooks::Of(engine).bossLandingPosition)
+      if (std::optional<glm::vec3> landing = hook())
+        facts.landingMultiplier = generator->GetBonusMultiplierForEndPosition(*landing);
+  }
+  return facts;
+}
 }  // namespace
 
 int DumpLevel(const AppOptions& options) {
@@ -89,9 +120,12 @@ int RunHeadless(const AppOptions& options) {
   bool playing = options.bot || options.frames < 0;
   RunSummary summary;
   LevelTally tally;
-  game.AddEventObserver([&](const std::string& event, const std::string&) {
+  const bool reporting = !options.reportPath.empty() || !options.reportPngPath.empty();
+  BalanceReport report;
+  game.AddEventObserver([&](const std::string& event, const std::string& arg) {
     if (event == "onLevelGenerationStarted") tally.EndLevel(summary);
     tally.OnEvent(event);
+    if (reporting) report.OnEvent(event, arg, ReadFacts(game, event));
   });
   std::unique_ptr<Bot> bot;
   if (playing)
@@ -122,12 +156,18 @@ int RunHeadless(const AppOptions& options) {
       if (auto* loader = game::LoadingSceneManager::Instance(); loader && !loader->IsLoading()) {
         engine.GetLog().Warning("app: the level ran too long; reloading it");
         tally.EndLevel(summary);
+        if (reporting) report.EndLevel(ReadFacts(game, ""), /*capped=*/true);
         loader->LoadGameScene();
         levelStartFrame = frame;
       }
     }
   }
   if (summary.levels < options.levels || !playing) tally.EndLevel(summary);
+  if (reporting) {
+    report.EndLevel(ReadFacts(game, ""));
+    if (!options.reportPath.empty()) report.WriteJson(options.reportPath, engine.GetLog());
+    if (!options.reportPngPath.empty()) report.WritePng(options.reportPngPath, engine.GetLog());
+  }
   game.Quit();
   summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.frames = engine.GetTime().frameCount;

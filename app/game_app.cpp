@@ -22,6 +22,7 @@
 #include "engine/services/remote_config.h"
 #include "game/core/dvr.h"
 #include "game/core/event_trace.h"
+#include "game/core/save_data_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/services/sdk_manager.h"
 
@@ -163,8 +164,20 @@ bool GameApp::Boot() {
     entries.push_back({scene, templates_->SceneBuilder("scenes/" + scene)});
   }
   engine_->Scenes().SetBuildList(std::move(entries));
+  if (options_.level) StartAtLevel(*options_.level);
   engine_->Scenes().LoadScene(0);
   return true;
+}
+
+void GameApp::StartAtLevel(int level) {
+  // A developer's jump: the stored level becomes N before the first level
+  // loads, so play starts there and goes on from there.
+  auto* store = engine_->GetModule<engine::PreferenceStore>();
+  if (!store || !store->SetInt(game::save_keys::kCurrentLevel, level)) {
+    engine_->GetLog().Errorf("app: cannot start at level {}: the save cannot be written", level);
+    return;
+  }
+  engine_->GetLog().Infof("app: starting at level {}", level);
 }
 
 void GameApp::Step(float realDeltaSeconds) {

@@ -51,6 +51,7 @@ class GameApp {
   void OpenStore(StoreAccess access);
   void InstallModules(std::unique_ptr<engine::AudioDevice> audio);
   void FetchRemoteConfig();
+  void StartAtLevel(int level);
   AppOptions options_;
   std::filesystem::path dataDir_;
   std::unique_ptr<engine::Engine> engine_;

@@ -101,6 +101,9 @@ void TextLabel::Fields(FieldVisitor& v) {
   v("outlineWidth", outlineWidth);
   v("offset", offset);
   v("alwaysOnTop", alwaysOnTop);
+  v("billboard", billboard);
+  v("fadeStartDistance", fadeStartDistance);
+  v("fadeEndDistance", fadeEndDistance);
 }
 
 void RegisterRenderComponents(ComponentRegistry& registry) {

@@ -11,7 +11,9 @@
 //                   colour. The mesh fits `size` in the object's local frame.
 //   Light           the directional sun; it shines along its object's +Z.
 //   RenderSettings  sky gradient, ambient light and fog of the scene.
-//   TextLabel       text standing in the world, facing the camera ("x2").
+//   TextLabel       text standing in the world, facing the camera ("x2"), or
+//                   lying in its object's plane ("billboard": false); it may
+//                   fade out with its distance from the camera.
 // The first enabled Light and RenderSettings on active objects are used.
 #include <memory>
 #include <string>
@@ -109,6 +111,15 @@ class TextLabel : public Component {
   float outlineWidth = 0.12f;  // fraction of the size
   glm::vec3 offset{0.0f};      // world units from the object
   bool alwaysOnTop = false;
+  // True: the text always faces the camera. False: it lies in the object's
+  // own XY plane, reading along the object's +X with its top towards +Y, so
+  // it can be painted on a surface.
+  bool billboard = true;
+  // Camera distances (world units) over which the text fades out: fully
+  // shown up to fadeStartDistance, gone from fadeEndDistance. An end of 0
+  // (or not beyond the start) never fades.
+  float fadeStartDistance = 0.0f;
+  float fadeEndDistance = 0.0f;
 
   void Fields(FieldVisitor& v) override;
   void SetText(std::string value) { text = std::move(value); }

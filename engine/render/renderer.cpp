@@ -427,6 +427,11 @@ void Renderer::DrawParticles(std::span<const Particle> particles, ParticleStyle 
   r.particles.emplace_back(style, std::vector<Particle>(particles.begin(), particles.end()));
 }
 
+float LabelFade(float distance, float fadeStart, float fadeEnd) {
+  if (!(fadeEnd > fadeStart)) return 1.0f;
+  return std::clamp((fadeEnd - distance) / (fadeEnd - fadeStart), 0.0f, 1.0f);
+}
+
 void Renderer::DrawLabel(const LabelDef& label) {
   if (impl_->inFrame) impl_->AddLabel(label);
 }

@@ -95,17 +95,30 @@ struct ParticleStyle {
   bool operator==(const ParticleStyle&) const = default;
 };
 
-// Text standing in the world and always facing the camera ("x2" on a score
-// block, a rising "+5").
+// Text standing in the world ("x2" on a score block, a rising "+5"): facing
+// the camera, or lying in a plane when `plane` is given.
+struct LabelPlane {
+  glm::vec3 right{1.0f, 0.0f, 0.0f};  // along the text's lines
+  glm::vec3 up{0.0f, 1.0f, 0.0f};     // towards the text's top
+};
 struct LabelDef {
   std::string_view text;
   glm::vec3 position{0.0f};  // centre of the text block
   float size = 1.0f;         // em height in world units
   glm::vec4 color{1.0f};
   glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
-  float outlineWidth = 0.12f;  // fraction of the em size; 0 for none
-  bool alwaysOnTop = false;    // ignore depth (never hidden behind things)
+  float outlineWidth = 0.12f;       // fraction of the em size; 0 for none
+  bool alwaysOnTop = false;         // ignore depth (never hidden behind things)
+  std::optional<LabelPlane> plane;  // empty: a billboard facing the camera
+  // Fades out between these camera distances (see LabelFade).
+  float fadeStartDistance = 0.0f;
+  float fadeEndDistance = 0.0f;
 };
+
+// How much of a label shows (0..1) at `distance` from the camera: 1 up to
+// `fadeStart`, 0 from `fadeEnd`, linear between. No fade when `fadeEnd` is
+// not beyond `fadeStart`.
+float LabelFade(float distance, float fadeStart, float fadeEnd);
 
 // UI coordinates are canvas units: the screen scaled by the canvas (see
 // UiCanvas), origin at the top-left, y down.

@@ -295,15 +295,24 @@ void Renderer::Impl::AddLabel(const LabelDef& label) {
   TextLayoutParams params;
   params.size = label.size;
   params.align = TextAlign::Center;
+  const float shown = LabelFade(glm::distance(label.position, frame.camera.Position()),
+                                label.fadeStartDistance, label.fadeEndDistance);
+  if (shown <= 0.0f) return;
+  glm::vec4 color = label.color, outlineColor = label.outlineColor;
+  color.a *= shown;
+  outlineColor.a *= shown;
   TextLayout layout = fonts.Layout(label.text, params);
   glm::vec3 right = frame.camera.Right(), up = frame.camera.Up();
+  if (label.plane) {
+    right = label.plane->right;
+    up = label.plane->up;
+  }
   glm::vec3 origin = label.position - right * (layout.size.x * 0.5f) + up * (layout.size.y * 0.5f);
   float outline = fonts.SdfOutlineWidth(label.outlineWidth);
   std::vector<LabelVertex>& out = label.alwaysOnTop ? labelsOnTop : labels;
   for (const GlyphQuad& q : layout.quads) {
     auto corner = [&](float x, float y, float u, float v) {
-      out.push_back(
-          {origin + right * x - up * y, {u, v}, label.color, label.outlineColor, outline});
+      out.push_back({origin + right * x - up * y, {u, v}, color, outlineColor, outline});
     };
     corner(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
     corner(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);

@@ -184,6 +184,13 @@ void SceneRenderer::SubmitLabels() {
     def.outlineColor = label->outlineColor;
     def.outlineWidth = label->outlineWidth;
     def.alwaysOnTop = label->alwaysOnTop;
+    if (!label->billboard) {
+      const glm::quat rotation = label->GetTransform().Rotation();
+      def.plane = LabelPlane{rotation * glm::vec3(1.0f, 0.0f, 0.0f),
+                             rotation * glm::vec3(0.0f, 1.0f, 0.0f)};
+    }
+    def.fadeStartDistance = label->fadeStartDistance;
+    def.fadeEndDistance = label->fadeEndDistance;
     renderer_.DrawLabel(def);
   }
 }

@@ -72,7 +72,7 @@ void PlayerRunner::OnStart() {
 
 void PlayerRunner::OnUpdate() {
   const float dt = GetEngine().GetTime().deltaTime;
-  if (const engine::Input* input = GetInput()) ReadInput(*input, dt);
+  if (const engine::Input* input = GetInput()) ReadInput(*input);
   currentHorizontalOffset += (targetHorizontalOffset - currentHorizontalOffset) *
                              std::clamp(kRunnerOffsetEaseRate * dt, 0.0f, 1.0f);
 
@@ -92,7 +92,7 @@ void PlayerRunner::OnUpdate() {
   currentSplinePercent = path->Travel(currentSplinePercent, static_cast<double>(speed * dt));
 }
 
-void PlayerRunner::ReadInput(const engine::Input& input, float dt) {
+void PlayerRunner::ReadInput(const engine::Input& input) {
   // Space stands in for the finger; the pointer's position is still what is read.
   const bool pressed = input.GetPointerDown() || input.GetKeyDown(engine::Key::Space);
   const bool held = input.GetPointer() || input.GetKey(engine::Key::Space);
@@ -105,9 +105,11 @@ void PlayerRunner::ReadInput(const engine::Input& input, float dt) {
   const GameSettings* settings = Settings();
   const float sensitivity = settings ? settings->runnerSectionInputSensitivity : 0.0f;
   const float trackWidth = settings ? settings->runnerTrackWidth : 0.0f;
+  // The monster follows the finger: a drag across the whole screen moves it
+  // `sensitivity` units sideways, however many frames the drag took.
   const glm::vec2 delta = touch - lastTouch;
-  targetHorizontalOffset = ClampRunnerOffset(targetHorizontalOffset + delta.x * sensitivity * dt,
-                                             trackWidth, VisualWidth());
+  targetHorizontalOffset =
+      ClampRunnerOffset(targetHorizontalOffset + delta.x * sensitivity, trackWidth, VisualWidth());
   lastTouch = touch;
 }
 

@@ -59,7 +59,7 @@ class PlayerRunner : public SceneSingleton<PlayerRunner> {
   PlayerCharacter* Character();
 
  private:
-  void ReadInput(const engine::Input& input, float dt);
+  void ReadInput(const engine::Input& input);
   float VisualWidth();
   engine::SplineComponent* RunnerPath();
   void HandleCharacterDied();

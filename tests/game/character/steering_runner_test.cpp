@@ -23,7 +23,7 @@ constexpr float kRunSpeed = 16.0f;
 constexpr float kPathLength = 10.0f;
 constexpr int kFramesToTheEnd = 40;
 constexpr float kTrackWidth = 3.0f;
-constexpr float kSensitivity = 640.0f;
+constexpr float kSensitivity = 10.0f;  // units per screen width dragged
 
 // --- The track's room for a monster ---
 
@@ -170,7 +170,7 @@ TEST_F(SteeringRunnerTest, DragsMoveTheOffsetWithinTheTrackLessTheMonstersWidth)
   input->Program().Press({270, 480});
   Frame();
 
-  // 54 pixels of a 540-pixel screen: 0.1 x 640 x 1/64 = 1 unit.
+  // 54 pixels of a 540-pixel screen: 0.1 x 10 = 1 unit.
   input->Program().MoveTo({324, 480});
   Frame();
   EXPECT_NEAR(runner->targetHorizontalOffset, 1.0f, 1e-4f);
@@ -192,6 +192,43 @@ TEST_F(SteeringRunnerTest, DragsMoveTheOffsetWithinTheTrackLessTheMonstersWidth)
   input->Program().MoveTo({0, 480});
   Frame();
   EXPECT_FLOAT_EQ(runner->targetHorizontalOffset, -1.0f);
+}
+
+// The same finger movement, made in the same real time at different frame
+// rates, puts the monster at the same sideways place.
+TEST_F(SteeringRunnerTest, TheSameDragMovesTheSameDistanceAtAnyFrameRate) {
+  struct Case {
+    int fps;
+  };
+  const Case cases[] = {{30}, {60}, {120}};
+  // Over a quarter of a second the finger moves 0.08 of the screen to the
+  // right (0.8 units at this sensitivity), then holds still.
+  constexpr float kDragSeconds = 0.25f;
+  constexpr float kDragFraction = 0.08f;
+  constexpr float kExpected = kDragFraction * kSensitivity;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fps);
+    const float dt = 1.0f / static_cast<float>(c.fps);
+    PlayerCharacter& player = SpawnRunner({0.0f, 0.0f, 0.0f});
+    Step(1, dt);
+    runner->SetEnabled(true);
+    input->Program().Press({270, 480});
+    Step(1, dt);
+    const int dragFrames = static_cast<int>(kDragSeconds * static_cast<float>(c.fps) + 0.5f);
+    for (int i = 1; i <= dragFrames; ++i) {
+      const float x = 270.0f + 540.0f * kDragFraction * static_cast<float>(i) / dragFrames;
+      input->Program().MoveTo({x, 480});
+      Step(1, dt);
+    }
+    EXPECT_NEAR(runner->targetHorizontalOffset, kExpected, 1e-3f);
+    Step(c.fps * 2, dt);  // two seconds for the shown offset to settle
+    EXPECT_NEAR(runner->currentHorizontalOffset, kExpected, 1e-3f);
+    EXPECT_NEAR(player.GetTransform().Position().x, kExpected, 1e-3f);
+    input->Program().Release();
+    Step(1, dt);
+    engine->Destroy(player.Owner());
+    Step(1, dt);
+  }
 }
 
 class SteeringNarrowTrackTest : public SteeringRunnerTest {
