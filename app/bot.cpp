@@ -6,26 +6,28 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_components.h"
-#include "game/character/player_character.h"
-#include "game/character/player_runner.h"
-#include "game/core/asset_accessor.h"
+#include "engine/services/ad_service.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/boss/boss_fight_state.h"
+#include "game/character/player_character.h"
+#include "game/character/player_runner.h"
+#include "game/core/asset_accessor.h"
 #include "game/flow/game_lost_state.h"
 #include "game/flow/game_runner_state.h"
-#include "game/flow/game_won_state.h"
-#include "game/services/ad_manager.h"
-#include "game/ui/end_coins_multiplier_ui.h"
-#include "game/ui/revive_after_death_ui.h"
 #include "game/flow/game_state.h"
+#include "game/flow/game_won_state.h"
 #include "game/flow/main_menu_state.h"
 #include "game/flow/player.h"
 #include "game/level/level_generator.h"
 #include "game/level/level_segment.h"
 #include "game/level/runner_segment.h"
 #include "game/level/start_segment.h"
+#include "game/services/ad_manager.h"
+#include "game/ui/end_coins_multiplier_ui.h"
+#include "game/ui/revive_after_death_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/world/coins.h"
 #include "game/world/food.h"
@@ -34,10 +36,12 @@
 namespace app {
 
 namespace {
-constexpr float kStickTravel = 90.0f;     // pixels the bot moves its finger from the stick's centre
-constexpr float kMenuWait = 0.4f;         // seconds a player looks at the menu before tapping
-constexpr float kLookAhead = 14.0f;       // metres of bridge the bot reads ahead
-constexpr float kMaxIslandSeconds = 35.0f;  // then it heads for the exit whatever its size
+constexpr float kStickTravel = 90.0f;  // pixels the bot moves its finger from the stick's centre
+constexpr float kMenuWait = 0.4f;      // seconds a player looks at the menu before tapping
+constexpr float kLookAhead = 14.0f;    // metres of bridge the bot reads ahead
+constexpr float kMaxIslandSeconds = 35.0f;      // then it heads for the exit whatever its size
+constexpr float kButtonReactionSeconds = 0.3f;  // a button at rest until the finger is on it
+constexpr int kMaxVideoTaps = 3;  // taps on a video button that starts nothing, then decline
 }  // namespace
 
 Bot::Bot(engine::Engine& engine, BotDef def) : engine_(engine), def_(def), random_(def.seed) {}
@@ -70,7 +74,8 @@ void Bot::Update() {
     phase_ = phase;
     phaseFrames_ = 0;
     tapPending_ = false;
-    triedVideo_ = false;
+    seenButtons_.clear();
+    offerPanel_.clear();
     if (phase == Phase::MainMenu) {  // a new level
       islandFrames_ = 0;
       ignoredFood_.clear();
@@ -86,13 +91,27 @@ void Bot::Update() {
     return;
   }
   switch (phase_) {
-    case Phase::MainMenu: OnMainMenu(); break;
-    case Phase::Island: OnIsland(); break;
-    case Phase::Bridge: OnBridge(); break;
-    case Phase::Fight: OnFight(); break;
-    case Phase::Won: OnLevelEnd(true); break;
-    case Phase::Lost: OnLevelEnd(false); break;
-    default: ReleaseIfHeld(); break;
+    case Phase::MainMenu:
+      OnMainMenu();
+      break;
+    case Phase::Island:
+      OnIsland();
+      break;
+    case Phase::Bridge:
+      OnBridge();
+      break;
+    case Phase::Fight:
+      OnFight();
+      break;
+    case Phase::Won:
+      OnLevelEnd(true);
+      break;
+    case Phase::Lost:
+      OnLevelEnd(false);
+      break;
+    default:
+      ReleaseIfHeld();
+      break;
   }
 }
 
@@ -132,8 +151,8 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
   int level = player.CurrentLevel();
   float seconds = static_cast<float>(islandFrames_) * engine_.GetTime().deltaTime;
   // The island's gate opens only for a monster of its level: grow to it first.
-  const auto* settings = game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings()
-                                                         : nullptr;
+  const auto* settings =
+      game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings() : nullptr;
   int gateLevel = settings ? settings->RequiredLevelForGateOpen() : 2;
   int wanted = std::max(gateLevel, def_.skill >= 0.5f ? 3 : 2);
   bool grown = level >= std::min(wanted, player.NumberOfLevels());
@@ -242,8 +261,8 @@ void Bot::OnBridge() {
   glm::vec3 pos = root->GetTransform().Position();
   engine::SplineSample here = path.Project(pos);
   float offset = glm::dot(here.right, pos - here.position);
-  const auto* settings = game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings()
-                                                         : nullptr;
+  const auto* settings =
+      game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings() : nullptr;
   float width = settings ? settings->RunnerTrackWidth() : 4.0f;
   float half = width * 0.5f * 0.8f;
 
@@ -256,7 +275,8 @@ void Bot::OnBridge() {
       if (ahead < -0.5f || ahead > kLookAhead) return;
       float side = glm::dot(p - here.position, here.right);
       float gap = std::abs(side - lane);
-      if (gap < radius) score += weight * (1.0f - gap / radius) * (1.0f - ahead / (kLookAhead * 1.5f));
+      if (gap < radius)
+        score += weight * (1.0f - gap / radius) * (1.0f - ahead / (kLookAhead * 1.5f));
     };
     for (const game::Obstacle* o : engine_.FindObjectsOfType<game::Obstacle>())
       consider(o->GetTransform().Position(), -10.0f, 1.4f);
@@ -318,48 +338,119 @@ void Bot::OnFight() {
   }
   if (fight->SlowMoDone()) {
     // The boss flies: the final taps, once the tap hint is up, a second apart.
-    if (fight->FinalTapsDone() < game::BossFightState::kMaxFinalTaps && fight->TimeToFinalTap() <= 0.0f &&
-        !fight->OpenInterval() && framesSinceTap_ > 8)
+    if (fight->FinalTapsDone() < game::BossFightState::kMaxFinalTaps &&
+        fight->TimeToFinalTap() <= 0.0f && !fight->OpenInterval() && framesSinceTap_ > 8)
       Tap(centre);
     return;
   }
   if (framesSinceTap_ >= punchInterval) Tap(centre);
 }
 
-bool Bot::TapButton(const char* path) {
+Bot::ButtonState Bot::LookAtButton(game::ScreenType screen, const char* path) {
+  auto forget = [&](ButtonState state) {
+    seenButtons_.erase(path);
+    return state;
+  };
   engine::Button* button = engine::FindButton(engine_, path);
-  if (!button || !button->IsActiveAndEnabled() || !button->IsInteractable()) return false;
-  auto* rect = button->Owner().GetComponent<engine::RectTransform>();
-  if (!rect) return false;
-  Tap(rect->GetScreenRect().Center());
+  auto* rect = button ? button->Owner().GetComponent<engine::RectTransform>() : nullptr;
+  if (!button || !rect || !button->IsActiveAndEnabled() ||
+      engine::GroupStateOf(button->Owner()).alpha <= 0.0f)
+    return forget(ButtonState::Absent);
+  auto* ui = engine_.GetModule<engine::UiEventSystem>();
+  glm::vec2 screenSize = Screen();
+  glm::vec2 centre = rect->GetScreenRect().Center();
+  if (!ui || centre.x < 0.0f || centre.y < 0.0f || centre.x > screenSize.x ||
+      centre.y > screenSize.y)
+    return forget(ButtonState::Absent);
+  // Not while its screen is still sliding in, while a full-screen ad plays,
+  // while anything lies on top of it, or while it is greyed or half faded.
+  auto* screens = game::UIManager::SceneInstance();
+  auto* ads = engine_.GetModule<engine::AdService>();
+  bool pressable = (!screens || screens->IsShowing(screen)) &&
+                   !(ads && ads->IsShowingFullScreenAd()) && button->IsInteractable() &&
+                   engine::GroupStateOf(button->Owner()).alpha >= 1.0f &&
+                   ui->PressReceiverAt(centre) == &button->Owner();
+  if (!pressable) return forget(ButtonState::Waiting);
+  // A finger reaches a button a moment after it has come to rest.
+  const auto frame = engine_.GetTime().frameCount;
+  auto [seen, first] = seenButtons_.try_emplace(path, SeenButton{centre, 0.0f, frame});
+  SeenButton& look = seen->second;
+  if (!first && glm::length(look.centre - centre) > 1.0f) look = {centre, 0.0f, frame};
+  if (look.frame != frame) {  // a second look in the same frame sees nothing new
+    look.seconds += engine_.GetTime().unscaledDeltaTime;
+    look.frame = frame;
+  }
+  return look.seconds >= kButtonReactionSeconds ? ButtonState::Ready : ButtonState::Waiting;
+}
+
+bool Bot::TapButton(game::ScreenType screen, const char* path) {
+  if (LookAtButton(screen, path) != ButtonState::Ready) return false;
+  engine::Button* button = engine::FindButton(engine_, path);
+  Tap(button->Owner().GetComponent<engine::RectTransform>()->GetScreenRect().Center());
+  seenButtons_.erase(path);  // a second tap waits for a fresh look
   return true;
+}
+
+bool Bot::WantsVideo(game::ScreenType screen, const char* videoButton) {
+  if (!def_.takeRewardedVideos || videoTaps_ >= kMaxVideoTaps) return false;
+  if (offerPanel_ != videoButton) {
+    offerPanel_ = videoButton;
+    videoOffered_.reset();
+    videoTaps_ = 0;
+  }
+  if (!videoOffered_) {
+    if (LookAtButton(screen, videoButton) != ButtonState::Ready) return true;  // keep looking
+    auto* ads = game::AdManager::SceneInstance();
+    videoOffered_ = ads && ads->IsRewardVideoAvailable();
+  }
+  return *videoOffered_;
 }
 
 void Bot::OnLevelEnd(bool won) {
   // A player reads the screen a moment before pressing.
   if (phaseFrames_ < 40 || framesSinceTap_ < 30) return;
-  auto* ads = game::AdManager::SceneInstance();
-  bool video = def_.takeRewardedVideos && ads && ads->IsRewardVideoAvailable();
-  if (won) {
-    if (auto* multiplier = engine_.FindObjectOfType<game::EndCoinsMultiplierUI>();
-        multiplier && multiplier->IsWaitingForVideo())
-      return;
-    if (video && !triedVideo_ && TapButton("UI/Screens/GameWon/Multiplier/VideoButton")) {
-      triedVideo_ = true;
-      return;
-    }
-    if (TapButton("UI/Screens/GameWon/Multiplier/NoThanksButton")) return;
-    TapButton("UI/Screens/GameWon/ContinueButton");
+  if (won)
+    OnWonScreen();
+  else
+    OnLostScreen();
+}
+
+void Bot::OnWonScreen() {
+  constexpr auto kScreen = game::ScreenType::GameWon;
+  constexpr const char* kVideo = "UI/Screens/GameWon/Multiplier/VideoButton";
+  auto* multiplier = engine_.FindObjectOfType<game::EndCoinsMultiplierUI>();
+  if (!multiplier || !multiplier->IsActiveAndEnabled()) {
+    offerPanel_.clear();
+    TapButton(kScreen, "UI/Screens/GameWon/ContinueButton");
     return;
   }
+  if (multiplier->IsWaitingForVideo() || multiplier->HasPaid()) return;
+  if (WantsVideo(kScreen, kVideo)) {
+    // The video button, or wait for it while it cannot be pressed yet; once
+    // it has gone (no video came) the panel is declined.
+    ButtonState state = LookAtButton(kScreen, kVideo);
+    if (state == ButtonState::Waiting) return;
+    if (state == ButtonState::Ready && TapButton(kScreen, kVideo)) {
+      ++videoTaps_;
+      return;
+    }
+  }
+  TapButton(kScreen, "UI/Screens/GameWon/Multiplier/NoThanksButton");
+}
+
+void Bot::OnLostScreen() {
+  constexpr auto kScreen = game::ScreenType::GameLost;
+  constexpr const char* kVideo = "UI/Screens/GameLost/Panel/ReviveButton";
   if (auto* revive = engine_.FindObjectOfType<game::ReviveAfterDeathUI>();
       revive && revive->IsWaitingForVideo())
     return;
-  if (video && !triedVideo_ && TapButton("UI/Screens/GameLost/Panel/ReviveButton")) {
-    triedVideo_ = true;
+  if (LookAtButton(kScreen, kVideo) == ButtonState::Absent) {
+    offerPanel_.clear();
+  } else if (WantsVideo(kScreen, kVideo)) {
+    if (TapButton(kScreen, kVideo)) ++videoTaps_;
     return;
   }
-  TapButton("UI/Screens/GameLost/Panel/RestartButton");
+  TapButton(kScreen, "UI/Screens/GameLost/Panel/RestartButton");
 }
 
 }  // namespace app
