@@ -41,7 +41,10 @@ constexpr float kMenuWait = 0.4f;      // seconds a player looks at the menu bef
 constexpr float kLookAhead = 14.0f;    // metres of bridge the bot reads ahead
 constexpr float kMaxIslandSeconds = 35.0f;      // then it heads for the exit whatever its size
 constexpr float kButtonReactionSeconds = 0.3f;  // a button at rest until the finger is on it
-constexpr int kMaxVideoTaps = 3;  // taps on a video button that starts nothing, then decline
+constexpr int kMaxVideoTaps = 3;
+constexpr int kProgressCheckFrames = 60;  // how often the bot asks itself whether it got anywhere
+constexpr float kMinProgress = 0.6f;  // metres walked per check that count as getting somewhere  //
+                                      // taps on a video button that starts nothing, then decline
 }  // namespace
 
 Bot::Bot(engine::Engine& engine, BotDef def) : engine_(engine), def_(def), random_(def.seed) {}
@@ -184,6 +187,13 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
       framesNearTarget_ = 0;
     }
     if (d < 1.2f && ++framesNearTarget_ > 45) ignoredFood_.insert(targetFood_);
+    // Walking a whole second without getting anywhere: something is in the
+    // way; try other food for a while.
+    if (islandFrames_ % kProgressCheckFrames == 0) {
+      if (glm::length(glm::vec2(pos.x - progressFrom_.x, pos.z - progressFrom_.z)) < kMinProgress)
+        ignoredFood_.insert(targetFood_);
+      progressFrom_ = pos;
+    }
     return p;
   }
   if (gateOpen && exit) return exit->Position();
@@ -207,12 +217,21 @@ void Bot::OnIsland() {
     dir.y = 0.0f;
   }
   if (glm::length(dir) > 0.01f) dir = glm::normalize(dir);
-  // Steer around food too big to eat and around obstacles: push away from close ones.
+  // Steer around food too big to eat and around obstacles: push away from
+  // close ones and slide past them on the side the way goes, so that one
+  // standing on the way is walked round rather than stood before.
+  const glm::vec3 wanted = dir;
   auto pushAway = [&](const glm::vec3& from, float radius, float strength) {
     glm::vec3 away = pos - from;
     away.y = 0.0f;
     float d = glm::length(away);
-    if (d > 0.01f && d < radius) dir += away / d * (radius - d) / radius * strength;
+    if (d < 0.01f || d >= radius) return;
+    away /= d;
+    glm::vec3 side(-away.z, 0.0f, away.x);
+    if (glm::dot(side, wanted) < 0.0f) side = -side;
+    float push = (radius - d) / radius * strength;
+    dir += away * push;
+    if (glm::dot(-away, wanted) > 0.0f) dir += side * push;  // only when it lies ahead
   };
   for (const game::Food* food : engine_.FindObjectsOfType<game::Food>())
     if (!food->Used() && food->RequiredLevel() > player->CurrentLevel())

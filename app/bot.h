@@ -76,7 +76,8 @@ class Bot {
   std::unordered_set<std::uint64_t> ignoredFood_;
   std::uint64_t targetFood_ = 0;
   int framesNearTarget_ = 0;
-  bool tapPending_ = false;  // a press waiting for its release
+  glm::vec3 progressFrom_{0.0f};  // where the last progress check found the monster
+  bool tapPending_ = false;       // a press waiting for its release
   int framesSinceTap_ = 1000;
   // Level-end screens: when each button was first seen still and pressable.
   struct SeenButton {
