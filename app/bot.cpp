@@ -41,10 +41,13 @@ constexpr float kMenuWait = 0.4f;      // seconds a player looks at the menu bef
 constexpr float kLookAhead = 14.0f;    // metres of bridge the bot reads ahead
 constexpr float kMaxIslandSeconds = 35.0f;      // then it heads for the exit whatever its size
 constexpr float kButtonReactionSeconds = 0.3f;  // a button at rest until the finger is on it
+// Taps on a video button that start nothing before the bot declines the offer.
 constexpr int kMaxVideoTaps = 3;
+constexpr float kExitApproach = 3.5f;     // metres before the exit where the bot lines up with it
+constexpr float kExitLineUp = 1.0f;       // metres off the exit's middle that count as lined up
 constexpr int kProgressCheckFrames = 60;  // how often the bot asks itself whether it got anywhere
-constexpr float kMinProgress = 0.6f;  // metres walked per check that count as getting somewhere  //
-                                      // taps on a video button that starts nothing, then decline
+constexpr float kMinProgress = 0.6f;      // metres walked per check that count as getting somewhere
+constexpr int kSidestepFrames = 40;       // how long a stuck bot steps aside
 }  // namespace
 
 Bot::Bot(engine::Engine& engine, BotDef def) : engine_(engine), def_(def), random_(def.seed) {}
@@ -81,6 +84,7 @@ void Bot::Update() {
     offerPanel_.clear();
     if (phase == Phase::MainMenu) {  // a new level
       islandFrames_ = 0;
+      sidestepFrames_ = 0;
       ignoredFood_.clear();
       targetFood_ = 0;
     }
@@ -146,6 +150,18 @@ bool Bot::GroundAhead(const glm::vec3& from, const glm::vec3& dir, float distanc
   return physics->Raycast(probe, {0.0f, -1.0f, 0.0f}, 12.0f, mask, hit);
 }
 
+glm::vec3 Bot::ExitWay(const engine::Transform& exit, const glm::vec3& pos) const {
+  // The gate's posts stand either side of the way out: line up in front of
+  // the gate first, then walk straight through its middle.
+  glm::vec3 forward = exit.Forward();
+  forward.y = 0.0f;
+  forward = glm::length(forward) > 0.01f ? glm::normalize(forward) : glm::vec3(0.0f, 0.0f, 1.0f);
+  const glm::vec3 right(forward.z, 0.0f, -forward.x);
+  const float side = glm::dot(pos - exit.Position(), right);
+  if (std::abs(side) <= kExitLineUp) return exit.Position();
+  return exit.Position() - forward * kExitApproach;
+}
+
 std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
                                            const glm::vec3& pos) {
   auto* segment = game::StartSegment::SceneInstance();
@@ -160,7 +176,7 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
   int wanted = std::max(gateLevel, def_.skill >= 0.5f ? 3 : 2);
   bool grown = level >= std::min(wanted, player.NumberOfLevels());
   bool gateOpen = level >= gateLevel;
-  if (exit && (grown || (gateOpen && seconds > kMaxIslandSeconds))) return exit->Position();
+  if (exit && (grown || (gateOpen && seconds > kMaxIslandSeconds))) return ExitWay(*exit, pos);
   // Food given up on gets another chance now and then.
   if (islandFrames_ % 480 == 0) ignoredFood_.clear();
   // Else the nearest food it can eat, keeping clear of food too big for it.
@@ -187,16 +203,9 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
       framesNearTarget_ = 0;
     }
     if (d < 1.2f && ++framesNearTarget_ > 45) ignoredFood_.insert(targetFood_);
-    // Walking a whole second without getting anywhere: something is in the
-    // way; try other food for a while.
-    if (islandFrames_ % kProgressCheckFrames == 0) {
-      if (glm::length(glm::vec2(pos.x - progressFrom_.x, pos.z - progressFrom_.z)) < kMinProgress)
-        ignoredFood_.insert(targetFood_);
-      progressFrom_ = pos;
-    }
     return p;
   }
-  if (gateOpen && exit) return exit->Position();
+  if (gateOpen && exit) return ExitWay(*exit, pos);
   // Nothing to eat in sight and the gate still shut: look around the island.
   float a = static_cast<float>(islandFrames_ / 120) * 2.39996f;  // golden-angle steps
   return pos + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * 6.0f;
@@ -235,9 +244,25 @@ void Bot::OnIsland() {
   };
   for (const game::Food* food : engine_.FindObjectsOfType<game::Food>())
     if (!food->Used() && food->RequiredLevel() > player->CurrentLevel())
-      pushAway(food->GetTransform().Position(), 2.2f, 1.5f);
+      pushAway(food->GetTransform().Position(),
+               1.4f + 0.8f * static_cast<float>(food->RequiredLevel()), 1.5f);  // bigger, wider
   for (const game::Obstacle* obstacle : engine_.FindObjectsOfType<game::Obstacle>())
     pushAway(obstacle->GetTransform().Position(), 2.8f, 2.5f);
+  // Walking a whole second without getting anywhere: something is in the
+  // way. Give up the food it was after, and step aside for a moment.
+  if (islandFrames_ % kProgressCheckFrames == 0) {
+    if (glm::length(glm::vec2(pos.x - progressFrom_.x, pos.z - progressFrom_.z)) < kMinProgress) {
+      if (targetFood_) ignoredFood_.insert(targetFood_);
+      const float turn = random_.Range(0, 2) == 0 ? 1.0f : -1.0f;
+      sidestep_ = glm::vec3(-wanted.z * turn, 0.0f, wanted.x * turn) - wanted * 0.5f;
+      sidestepFrames_ = kSidestepFrames;
+    }
+    progressFrom_ = pos;
+  }
+  if (sidestepFrames_ > 0) {
+    --sidestepFrames_;
+    dir = sidestep_;
+  }
   float len = glm::length(dir);
   if (len < 0.05f) {
     ReleaseIfHeld();

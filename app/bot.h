@@ -61,6 +61,8 @@ class Bot {
   glm::vec2 Screen() const;
   // Where the monster should go on the island, on the ground plane.
   std::optional<glm::vec3> IslandTarget(const game::PlayerCharacter& player, const glm::vec3& pos);
+  // The way to the island's exit: through the middle of its gate.
+  glm::vec3 ExitWay(const engine::Transform& exit, const glm::vec3& pos) const;
   bool GroundAhead(const glm::vec3& from, const glm::vec3& dir, float distance) const;
 
   engine::Engine& engine_;
@@ -77,7 +79,9 @@ class Bot {
   std::uint64_t targetFood_ = 0;
   int framesNearTarget_ = 0;
   glm::vec3 progressFrom_{0.0f};  // where the last progress check found the monster
-  bool tapPending_ = false;       // a press waiting for its release
+  glm::vec3 sidestep_{0.0f};      // the way a stuck monster steps aside
+  int sidestepFrames_ = 0;
+  bool tapPending_ = false;  // a press waiting for its release
   int framesSinceTap_ = 1000;
   // Level-end screens: when each button was first seen still and pressable.
   struct SeenButton {
