@@ -6,26 +6,28 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_components.h"
-#include "game/character/player_character.h"
-#include "game/character/player_runner.h"
-#include "game/core/asset_accessor.h"
+#include "engine/services/ad_service.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/boss/boss_fight_state.h"
+#include "game/character/player_character.h"
+#include "game/character/player_runner.h"
+#include "game/core/asset_accessor.h"
 #include "game/flow/game_lost_state.h"
 #include "game/flow/game_runner_state.h"
-#include "game/flow/game_won_state.h"
-#include "game/services/ad_manager.h"
-#include "game/ui/end_coins_multiplier_ui.h"
-#include "game/ui/revive_after_death_ui.h"
 #include "game/flow/game_state.h"
+#include "game/flow/game_won_state.h"
 #include "game/flow/main_menu_state.h"
 #include "game/flow/player.h"
 #include "game/level/level_generator.h"
 #include "game/level/level_segment.h"
 #include "game/level/runner_segment.h"
 #include "game/level/start_segment.h"
+#include "game/services/ad_manager.h"
+#include "game/ui/end_coins_multiplier_ui.h"
+#include "game/ui/revive_after_death_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/world/coins.h"
 #include "game/world/food.h"
@@ -34,10 +36,18 @@
 namespace app {
 
 namespace {
-constexpr float kStickTravel = 90.0f;     // pixels the bot moves its finger from the stick's centre
-constexpr float kMenuWait = 0.4f;         // seconds a player looks at the menu before tapping
-constexpr float kLookAhead = 14.0f;       // metres of bridge the bot reads ahead
-constexpr float kMaxIslandSeconds = 35.0f;  // then it heads for the exit whatever its size
+constexpr float kStickTravel = 90.0f;  // pixels the bot moves its finger from the stick's centre
+constexpr float kMenuWait = 0.4f;      // seconds a player looks at the menu before tapping
+constexpr float kLookAhead = 14.0f;    // metres of bridge the bot reads ahead
+constexpr float kMaxIslandSeconds = 35.0f;      // then it heads for the exit whatever its size
+constexpr float kButtonReactionSeconds = 0.3f;  // a button at rest until the finger is on it
+// Taps on a video button that start nothing before the bot declines the offer.
+constexpr int kMaxVideoTaps = 3;
+constexpr float kExitApproach = 3.5f;     // metres before the exit where the bot lines up with it
+constexpr float kExitLineUp = 1.0f;       // metres off the exit's middle that count as lined up
+constexpr int kProgressCheckFrames = 60;  // how often the bot asks itself whether it got anywhere
+constexpr float kMinProgress = 0.6f;      // metres walked per check that count as getting somewhere
+constexpr int kSidestepFrames = 40;       // how long a stuck bot steps aside
 }  // namespace
 
 Bot::Bot(engine::Engine& engine, BotDef def) : engine_(engine), def_(def), random_(def.seed) {}
@@ -70,9 +80,11 @@ void Bot::Update() {
     phase_ = phase;
     phaseFrames_ = 0;
     tapPending_ = false;
-    triedVideo_ = false;
+    seenButtons_.clear();
+    offerPanel_.clear();
     if (phase == Phase::MainMenu) {  // a new level
       islandFrames_ = 0;
+      sidestepFrames_ = 0;
       ignoredFood_.clear();
       targetFood_ = 0;
     }
@@ -86,13 +98,27 @@ void Bot::Update() {
     return;
   }
   switch (phase_) {
-    case Phase::MainMenu: OnMainMenu(); break;
-    case Phase::Island: OnIsland(); break;
-    case Phase::Bridge: OnBridge(); break;
-    case Phase::Fight: OnFight(); break;
-    case Phase::Won: OnLevelEnd(true); break;
-    case Phase::Lost: OnLevelEnd(false); break;
-    default: ReleaseIfHeld(); break;
+    case Phase::MainMenu:
+      OnMainMenu();
+      break;
+    case Phase::Island:
+      OnIsland();
+      break;
+    case Phase::Bridge:
+      OnBridge();
+      break;
+    case Phase::Fight:
+      OnFight();
+      break;
+    case Phase::Won:
+      OnLevelEnd(true);
+      break;
+    case Phase::Lost:
+      OnLevelEnd(false);
+      break;
+    default:
+      ReleaseIfHeld();
+      break;
   }
 }
 
@@ -124,6 +150,18 @@ bool Bot::GroundAhead(const glm::vec3& from, const glm::vec3& dir, float distanc
   return physics->Raycast(probe, {0.0f, -1.0f, 0.0f}, 12.0f, mask, hit);
 }
 
+glm::vec3 Bot::ExitWay(const engine::Transform& exit, const glm::vec3& pos) const {
+  // The gate's posts stand either side of the way out: line up in front of
+  // the gate first, then walk straight through its middle.
+  glm::vec3 forward = exit.Forward();
+  forward.y = 0.0f;
+  forward = glm::length(forward) > 0.01f ? glm::normalize(forward) : glm::vec3(0.0f, 0.0f, 1.0f);
+  const glm::vec3 right(forward.z, 0.0f, -forward.x);
+  const float side = glm::dot(pos - exit.Position(), right);
+  if (std::abs(side) <= kExitLineUp) return exit.Position();
+  return exit.Position() - forward * kExitApproach;
+}
+
 std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
                                            const glm::vec3& pos) {
   auto* segment = game::StartSegment::SceneInstance();
@@ -132,13 +170,13 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
   int level = player.CurrentLevel();
   float seconds = static_cast<float>(islandFrames_) * engine_.GetTime().deltaTime;
   // The island's gate opens only for a monster of its level: grow to it first.
-  const auto* settings = game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings()
-                                                         : nullptr;
+  const auto* settings =
+      game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings() : nullptr;
   int gateLevel = settings ? settings->RequiredLevelForGateOpen() : 2;
   int wanted = std::max(gateLevel, def_.skill >= 0.5f ? 3 : 2);
   bool grown = level >= std::min(wanted, player.NumberOfLevels());
   bool gateOpen = level >= gateLevel;
-  if (exit && (grown || (gateOpen && seconds > kMaxIslandSeconds))) return exit->Position();
+  if (exit && (grown || (gateOpen && seconds > kMaxIslandSeconds))) return ExitWay(*exit, pos);
   // Food given up on gets another chance now and then.
   if (islandFrames_ % 480 == 0) ignoredFood_.clear();
   // Else the nearest food it can eat, keeping clear of food too big for it.
@@ -167,7 +205,7 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
     if (d < 1.2f && ++framesNearTarget_ > 45) ignoredFood_.insert(targetFood_);
     return p;
   }
-  if (gateOpen && exit) return exit->Position();
+  if (gateOpen && exit) return ExitWay(*exit, pos);
   // Nothing to eat in sight and the gate still shut: look around the island.
   float a = static_cast<float>(islandFrames_ / 120) * 2.39996f;  // golden-angle steps
   return pos + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * 6.0f;
@@ -188,18 +226,43 @@ void Bot::OnIsland() {
     dir.y = 0.0f;
   }
   if (glm::length(dir) > 0.01f) dir = glm::normalize(dir);
-  // Steer around food too big to eat and around obstacles: push away from close ones.
+  // Steer around food too big to eat and around obstacles: push away from
+  // close ones and slide past them on the side the way goes, so that one
+  // standing on the way is walked round rather than stood before.
+  const glm::vec3 wanted = dir;
   auto pushAway = [&](const glm::vec3& from, float radius, float strength) {
     glm::vec3 away = pos - from;
     away.y = 0.0f;
     float d = glm::length(away);
-    if (d > 0.01f && d < radius) dir += away / d * (radius - d) / radius * strength;
+    if (d < 0.01f || d >= radius) return;
+    away /= d;
+    glm::vec3 side(-away.z, 0.0f, away.x);
+    if (glm::dot(side, wanted) < 0.0f) side = -side;
+    float push = (radius - d) / radius * strength;
+    dir += away * push;
+    if (glm::dot(-away, wanted) > 0.0f) dir += side * push;  // only when it lies ahead
   };
   for (const game::Food* food : engine_.FindObjectsOfType<game::Food>())
     if (!food->Used() && food->RequiredLevel() > player->CurrentLevel())
-      pushAway(food->GetTransform().Position(), 2.2f, 1.5f);
+      pushAway(food->GetTransform().Position(),
+               1.4f + 0.8f * static_cast<float>(food->RequiredLevel()), 1.5f);  // bigger, wider
   for (const game::Obstacle* obstacle : engine_.FindObjectsOfType<game::Obstacle>())
     pushAway(obstacle->GetTransform().Position(), 2.8f, 2.5f);
+  // Walking a whole second without getting anywhere: something is in the
+  // way. Give up the food it was after, and step aside for a moment.
+  if (islandFrames_ % kProgressCheckFrames == 0) {
+    if (glm::length(glm::vec2(pos.x - progressFrom_.x, pos.z - progressFrom_.z)) < kMinProgress) {
+      if (targetFood_) ignoredFood_.insert(targetFood_);
+      const float turn = random_.Range(0, 2) == 0 ? 1.0f : -1.0f;
+      sidestep_ = glm::vec3(-wanted.z * turn, 0.0f, wanted.x * turn) - wanted * 0.5f;
+      sidestepFrames_ = kSidestepFrames;
+    }
+    progressFrom_ = pos;
+  }
+  if (sidestepFrames_ > 0) {
+    --sidestepFrames_;
+    dir = sidestep_;
+  }
   float len = glm::length(dir);
   if (len < 0.05f) {
     ReleaseIfHeld();
@@ -242,8 +305,8 @@ void Bot::OnBridge() {
   glm::vec3 pos = root->GetTransform().Position();
   engine::SplineSample here = path.Project(pos);
   float offset = glm::dot(here.right, pos - here.position);
-  const auto* settings = game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings()
-                                                         : nullptr;
+  const auto* settings =
+      game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings() : nullptr;
   float width = settings ? settings->RunnerTrackWidth() : 4.0f;
   float half = width * 0.5f * 0.8f;
 
@@ -256,7 +319,8 @@ void Bot::OnBridge() {
       if (ahead < -0.5f || ahead > kLookAhead) return;
       float side = glm::dot(p - here.position, here.right);
       float gap = std::abs(side - lane);
-      if (gap < radius) score += weight * (1.0f - gap / radius) * (1.0f - ahead / (kLookAhead * 1.5f));
+      if (gap < radius)
+        score += weight * (1.0f - gap / radius) * (1.0f - ahead / (kLookAhead * 1.5f));
     };
     for (const game::Obstacle* o : engine_.FindObjectsOfType<game::Obstacle>())
       consider(o->GetTransform().Position(), -10.0f, 1.4f);
@@ -318,48 +382,119 @@ void Bot::OnFight() {
   }
   if (fight->SlowMoDone()) {
     // The boss flies: the final taps, once the tap hint is up, a second apart.
-    if (fight->FinalTapsDone() < game::BossFightState::kMaxFinalTaps && fight->TimeToFinalTap() <= 0.0f &&
-        !fight->OpenInterval() && framesSinceTap_ > 8)
+    if (fight->FinalTapsDone() < game::BossFightState::kMaxFinalTaps &&
+        fight->TimeToFinalTap() <= 0.0f && !fight->OpenInterval() && framesSinceTap_ > 8)
       Tap(centre);
     return;
   }
   if (framesSinceTap_ >= punchInterval) Tap(centre);
 }
 
-bool Bot::TapButton(const char* path) {
+Bot::ButtonState Bot::LookAtButton(game::ScreenType screen, const char* path) {
+  auto forget = [&](ButtonState state) {
+    seenButtons_.erase(path);
+    return state;
+  };
   engine::Button* button = engine::FindButton(engine_, path);
-  if (!button || !button->IsActiveAndEnabled() || !button->IsInteractable()) return false;
-  auto* rect = button->Owner().GetComponent<engine::RectTransform>();
-  if (!rect) return false;
-  Tap(rect->GetScreenRect().Center());
+  auto* rect = button ? button->Owner().GetComponent<engine::RectTransform>() : nullptr;
+  if (!button || !rect || !button->IsActiveAndEnabled() ||
+      engine::GroupStateOf(button->Owner()).alpha <= 0.0f)
+    return forget(ButtonState::Absent);
+  auto* ui = engine_.GetModule<engine::UiEventSystem>();
+  glm::vec2 screenSize = Screen();
+  glm::vec2 centre = rect->GetScreenRect().Center();
+  if (!ui || centre.x < 0.0f || centre.y < 0.0f || centre.x > screenSize.x ||
+      centre.y > screenSize.y)
+    return forget(ButtonState::Absent);
+  // Not while its screen is still sliding in, while a full-screen ad plays,
+  // while anything lies on top of it, or while it is greyed or half faded.
+  auto* screens = game::UIManager::SceneInstance();
+  auto* ads = engine_.GetModule<engine::AdService>();
+  bool pressable = (!screens || screens->IsShowing(screen)) &&
+                   !(ads && ads->IsShowingFullScreenAd()) && button->IsInteractable() &&
+                   engine::GroupStateOf(button->Owner()).alpha >= 1.0f &&
+                   ui->PressReceiverAt(centre) == &button->Owner();
+  if (!pressable) return forget(ButtonState::Waiting);
+  // A finger reaches a button a moment after it has come to rest.
+  const auto frame = engine_.GetTime().frameCount;
+  auto [seen, first] = seenButtons_.try_emplace(path, SeenButton{centre, 0.0f, frame});
+  SeenButton& look = seen->second;
+  if (!first && glm::length(look.centre - centre) > 1.0f) look = {centre, 0.0f, frame};
+  if (look.frame != frame) {  // a second look in the same frame sees nothing new
+    look.seconds += engine_.GetTime().unscaledDeltaTime;
+    look.frame = frame;
+  }
+  return look.seconds >= kButtonReactionSeconds ? ButtonState::Ready : ButtonState::Waiting;
+}
+
+bool Bot::TapButton(game::ScreenType screen, const char* path) {
+  if (LookAtButton(screen, path) != ButtonState::Ready) return false;
+  engine::Button* button = engine::FindButton(engine_, path);
+  Tap(button->Owner().GetComponent<engine::RectTransform>()->GetScreenRect().Center());
+  seenButtons_.erase(path);  // a second tap waits for a fresh look
   return true;
+}
+
+bool Bot::WantsVideo(game::ScreenType screen, const char* videoButton) {
+  if (!def_.takeRewardedVideos || videoTaps_ >= kMaxVideoTaps) return false;
+  if (offerPanel_ != videoButton) {
+    offerPanel_ = videoButton;
+    videoOffered_.reset();
+    videoTaps_ = 0;
+  }
+  if (!videoOffered_) {
+    if (LookAtButton(screen, videoButton) != ButtonState::Ready) return true;  // keep looking
+    auto* ads = game::AdManager::SceneInstance();
+    videoOffered_ = ads && ads->IsRewardVideoAvailable();
+  }
+  return *videoOffered_;
 }
 
 void Bot::OnLevelEnd(bool won) {
   // A player reads the screen a moment before pressing.
   if (phaseFrames_ < 40 || framesSinceTap_ < 30) return;
-  auto* ads = game::AdManager::SceneInstance();
-  bool video = def_.takeRewardedVideos && ads && ads->IsRewardVideoAvailable();
-  if (won) {
-    if (auto* multiplier = engine_.FindObjectOfType<game::EndCoinsMultiplierUI>();
-        multiplier && multiplier->IsWaitingForVideo())
-      return;
-    if (video && !triedVideo_ && TapButton("UI/Screens/GameWon/Multiplier/VideoButton")) {
-      triedVideo_ = true;
-      return;
-    }
-    if (TapButton("UI/Screens/GameWon/Multiplier/NoThanksButton")) return;
-    TapButton("UI/Screens/GameWon/ContinueButton");
+  if (won)
+    OnWonScreen();
+  else
+    OnLostScreen();
+}
+
+void Bot::OnWonScreen() {
+  constexpr auto kScreen = game::ScreenType::GameWon;
+  constexpr const char* kVideo = "UI/Screens/GameWon/Multiplier/VideoButton";
+  auto* multiplier = engine_.FindObjectOfType<game::EndCoinsMultiplierUI>();
+  if (!multiplier || !multiplier->IsActiveAndEnabled()) {
+    offerPanel_.clear();
+    TapButton(kScreen, "UI/Screens/GameWon/ContinueButton");
     return;
   }
+  if (multiplier->IsWaitingForVideo() || multiplier->HasPaid()) return;
+  if (WantsVideo(kScreen, kVideo)) {
+    // The video button, or wait for it while it cannot be pressed yet; once
+    // it has gone (no video came) the panel is declined.
+    ButtonState state = LookAtButton(kScreen, kVideo);
+    if (state == ButtonState::Waiting) return;
+    if (state == ButtonState::Ready && TapButton(kScreen, kVideo)) {
+      ++videoTaps_;
+      return;
+    }
+  }
+  TapButton(kScreen, "UI/Screens/GameWon/Multiplier/NoThanksButton");
+}
+
+void Bot::OnLostScreen() {
+  constexpr auto kScreen = game::ScreenType::GameLost;
+  constexpr const char* kVideo = "UI/Screens/GameLost/Panel/ReviveButton";
   if (auto* revive = engine_.FindObjectOfType<game::ReviveAfterDeathUI>();
       revive && revive->IsWaitingForVideo())
     return;
-  if (video && !triedVideo_ && TapButton("UI/Screens/GameLost/Panel/ReviveButton")) {
-    triedVideo_ = true;
+  if (LookAtButton(kScreen, kVideo) == ButtonState::Absent) {
+    offerPanel_.clear();
+  } else if (WantsVideo(kScreen, kVideo)) {
+    if (TapButton(kScreen, kVideo)) ++videoTaps_;
     return;
   }
-  TapButton("UI/Screens/GameLost/Panel/RestartButton");
+  TapButton(kScreen, "UI/Screens/GameLost/Panel/RestartButton");
 }
 
 }  // namespace app

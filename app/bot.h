@@ -3,7 +3,10 @@
 // and release at screen positions), deciding only from what a player can see:
 // where the food, coins and obstacles are, how big the monster is, where the
 // island ends. A seed makes it deterministic.
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <glm/glm.hpp>
@@ -13,7 +16,8 @@
 
 namespace game {
 class PlayerCharacter;
-}
+enum class ScreenType : std::int32_t;
+}  // namespace game
 
 namespace app {
 
@@ -37,14 +41,28 @@ class Bot {
   void OnBridge();
   void OnFight();
   void OnLevelEnd(bool won);
+  void OnWonScreen();
+  void OnLostScreen();
   // A tap: press this frame, release the next.
   void Tap(glm::vec2 at);
-  // Taps the button at `path` when a player could: shown and pressable.
-  bool TapButton(const char* path);
+  // How a button on a screen looks to a player this frame.
+  enum class ButtonState {
+    Absent,   // not on the screen (inactive, faded out, off the screen, not found)
+    Waiting,  // on the screen, but not yet pressable: mid-switch, covered, moving, greyed
+    Ready,    // pressable, and seen long enough for a finger to reach it
+  };
+  ButtonState LookAtButton(game::ScreenType screen, const char* path);
+  // Taps the button at `path` once it is Ready.
+  bool TapButton(game::ScreenType screen, const char* path);
+  // Whether to take the video of the panel showing now. Availability is asked
+  // once per showing of the panel, when its video button first is Ready.
+  bool WantsVideo(game::ScreenType screen, const char* videoButton);
   void ReleaseIfHeld();
   glm::vec2 Screen() const;
   // Where the monster should go on the island, on the ground plane.
   std::optional<glm::vec3> IslandTarget(const game::PlayerCharacter& player, const glm::vec3& pos);
+  // The way to the island's exit: through the middle of its gate.
+  glm::vec3 ExitWay(const engine::Transform& exit, const glm::vec3& pos) const;
   bool GroundAhead(const glm::vec3& from, const glm::vec3& dir, float distance) const;
 
   engine::Engine& engine_;
@@ -60,9 +78,22 @@ class Bot {
   std::unordered_set<std::uint64_t> ignoredFood_;
   std::uint64_t targetFood_ = 0;
   int framesNearTarget_ = 0;
-  bool tapPending_ = false;   // a press waiting for its release
+  glm::vec3 progressFrom_{0.0f};  // where the last progress check found the monster
+  glm::vec3 sidestep_{0.0f};      // the way a stuck monster steps aside
+  int sidestepFrames_ = 0;
+  bool tapPending_ = false;  // a press waiting for its release
   int framesSinceTap_ = 1000;
-  bool triedVideo_ = false;
+  // Level-end screens: when each button was first seen still and pressable.
+  struct SeenButton {
+    glm::vec2 centre{0.0f};
+    float seconds = 0.0f;  // unscaled: the level end may stop scaled time
+    int frame = 0;         // of the last look
+  };
+  std::unordered_map<std::string, SeenButton> seenButtons_;
+  // The panel with a video offer on screen now (its video button's path).
+  std::string offerPanel_;
+  std::optional<bool> videoOffered_;  // the one answer of this showing
+  int videoTaps_ = 0;                 // taps on this showing's video button
 };
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "game/level/island_clear_check.h"
 #include "game/level/level_data.h"
 #include "game/level/level_generation_data.h"
 
@@ -233,6 +234,7 @@ void CheckLevelContent(engine::Assets& assets, engine::AssetErrors& errors) {
   for (std::string_view folder : {kSegmentTemplatesFolder, kBlockTemplatesFolder})
     for (const std::string& path : assets.List(folder)) CheckSegmentTemplate(assets, path, errors);
   CheckScoreBlock(assets, errors);
+  CheckIslandsClearable(assets, errors);
 }
 
 }  // namespace game

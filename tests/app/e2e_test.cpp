@@ -66,7 +66,7 @@ std::vector<json> ReadTrace(const fs::path& path) {
 TEST(BotRun, TenLevelsFromAFreshSaveReachTheArena) {
   fs::path dir = FreshDir("ten");
   Result r = RunGame("--headless --bot --levels 10 --data-dir " + dir.string() + " --trace " +
-                 (dir / "trace.jsonl").string());
+                     (dir / "trace.jsonl").string());
   ASSERT_EQ(r.code, 0) << r.out;
   json summary = LastJsonLine(r.out);
   for (const char* key : {"levels", "won", "lost", "reached_bridge", "reached_boss", "coins_banked",
@@ -106,8 +106,8 @@ TEST(BotRun, TheSameSeedGivesTheSameTrace) {
   std::string traces[2];
   for (int i = 0; i < 2; ++i) {
     fs::path dir = FreshDir("seed" + std::to_string(i));
-    Result r = RunGame("--headless --bot --levels 2 --seed 7 --data-dir " + dir.string() + " --trace " +
-                   (dir / "trace.jsonl").string());
+    Result r = RunGame("--headless --bot --levels 2 --seed 7 --data-dir " + dir.string() +
+                       " --trace " + (dir / "trace.jsonl").string());
     ASSERT_EQ(r.code, 0);
     std::ifstream in(dir / "trace.jsonl");
     std::stringstream s;
@@ -123,7 +123,7 @@ TEST(DumpLevel, LevelsOneToThirtyAreDistinctAndRepeatAcrossProcesses) {
   std::set<std::string> layouts;
   for (int level = 1; level <= 30; ++level) {
     Result r = RunGame("--headless --level " + std::to_string(level) + " --dump-level --data-dir " +
-                   dir.string());
+                       dir.string());
     ASSERT_EQ(r.code, 0) << "level " << level;
     json layout = json::parse(r.out);
     EXPECT_EQ(layout["level"], level);
@@ -187,7 +187,8 @@ TEST(BotRun, TwentyLevelsWithAndWithoutVideos) {
     EXPECT_EQ(summary["levels"], 20);
     EXPECT_EQ(summary["level_number"].get<int>(), 1 + summary["won"].get<int>());
     json save = json::parse(RunGame("--dump-save --data-dir " + dir.string()).out);
-    EXPECT_EQ(save["NumberOfPlayerCoins"].get<long long>(), summary["coins_banked"].get<long long>());
+    EXPECT_EQ(save["NumberOfPlayerCoins"].get<long long>(),
+              summary["coins_banked"].get<long long>());
     EXPECT_EQ(save["CurrentLevel"], summary["level_number"]);
   }
 }
@@ -244,11 +245,92 @@ namespace {
 // A weak player (the bot at skill 0, no revive videos) loses fights.
 TEST(BotRun, AWeakPlayerLosesFights) {
   fs::path dir = FreshDir("weak");
-  Result r = RunGame("--headless --bot --levels 3 --bot-skill 0 --ads never --data-dir " + dir.string());
+  Result r =
+      RunGame("--headless --bot --levels 3 --bot-skill 0 --ads never --data-dir " + dir.string());
   ASSERT_EQ(r.code, 0) << r.out;
   json summary = LastJsonLine(r.out);
   EXPECT_GE(summary["reached_boss"].get<int>(), 1) << r.out;
   EXPECT_GE(summary["lost"].get<int>(), 1) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+long long StoredCoins(const fs::path& dir) {
+  return json::parse(RunGame("--dump-save --data-dir " + dir.string()).out)["NumberOfPlayerCoins"]
+      .get<long long>();
+}
+
+int CountLines(const fs::path& path, const std::string& text) {
+  std::ifstream in(path);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+  return count;
+}
+
+// The won screen's multiplier panel on level 2, played twice from the same
+// save and seed: once taking the video, once declining. Up to the panel the
+// two plays are the same (the same coins picked up); declining banks the
+// level's coins, the video banks more, and the store holds what was banked.
+TEST(BotRun, TheMultiplierVideoPaysMoreThanTheLevelsCoins) {
+  fs::path start = FreshDir("multiplier-start");
+  ASSERT_EQ(
+      RunGame("--headless --bot --levels 1 --ads always --seed 3 --data-dir " + start.string())
+          .code,
+      0);
+  const long long before = StoredCoins(start);
+  long long banked[2] = {0, 0};
+  std::vector<std::string> untilPanel[2];
+  for (int take = 0; take < 2; ++take) {
+    SCOPED_TRACE(take ? "video" : "declined");
+    fs::path dir = FreshDir(take ? "multiplier-video" : "multiplier-declined");
+    fs::copy(start, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    Result r = RunGame(std::string("--headless --bot --levels 1 --ads always --seed 3 --bot-rv ") +
+                       (take ? "true" : "false") + " --data-dir " + dir.string() + " --trace " +
+                       (dir / "trace.jsonl").string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    json summary = LastJsonLine(r.out);
+    ASSERT_EQ(summary["won"], 1) << r.out;
+    banked[take] = summary["coins_banked"].get<long long>();
+    EXPECT_EQ(StoredCoins(dir), before + banked[take]);
+    bool panel = false;
+    for (const json& line : ReadTrace(dir / "trace.jsonl")) {
+      if (line["event"] == "onEndCoinMultiplierScreenShown") {
+        panel = true;
+        break;
+      }
+      untilPanel[take].push_back(line.dump());
+    }
+    ASSERT_TRUE(panel) << "level 2 shows the multiplier panel";
+  }
+  EXPECT_EQ(untilPanel[0], untilPanel[1]);
+  EXPECT_GT(banked[0], 0);
+  EXPECT_GT(banked[1], banked[0]);
+}
+
+// Ten levels with every video filling, taken and declined: the videos bank
+// more, every banked coin is in the store, and availability is asked a few
+// times per offer shown, not every frame.
+TEST(BotRun, TenLevelsTakingVideosBankMoreThanDeclining) {
+  long long banked[2] = {0, 0};
+  for (int take = 0; take < 2; ++take) {
+    SCOPED_TRACE(take ? "videos" : "no videos");
+    fs::path dir = FreshDir(take ? "rv-true" : "rv-false");
+    Result r = RunGame(std::string("--headless --bot --levels 10 --ads always --bot-rv ") +
+                       (take ? "true" : "false") + " --data-dir " + dir.string() + " --trace " +
+                       (dir / "trace.jsonl").string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    json summary = LastJsonLine(r.out);
+    EXPECT_EQ(summary["levels"], 10);
+    banked[take] = summary["coins_banked"].get<long long>();
+    EXPECT_EQ(StoredCoins(dir), banked[take]);
+    const int offers = CountLines(dir / "trace.jsonl", "onEndCoinMultiplierScreenShown") +
+                       CountLines(dir / "trace.jsonl", "onGameLostStateEntered");
+    EXPECT_GE(offers, 1);
+    EXPECT_LE(CountLines(dir / "channel_statistics.jsonl", "\"ad_video_ready\""), 3 * offers);
+  }
+  EXPECT_LT(banked[0], banked[1]);
 }
 
 }  // namespace
