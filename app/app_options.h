@@ -21,6 +21,7 @@ struct AppOptions {
   std::string channel = "default";
   std::string ads = "always";
   std::string tracePath;
+  std::string recordAudioPath;  // headless: the mix of every sound played, as a WAV file
   std::string screenshotPath;
   bool checkAssets = false;
   bool dumpLevel = false;

@@ -39,6 +39,7 @@ void ConnectFlow(engine::Engine& engine, const std::string& dataDir) {
   game::InstallCharacterRenderer(engine);
   game::ConnectFloatUpMarkers(engine);
   game::InstallBossHooks(engine);
+  game::InstallScreenAudioHooks(engine);
   auto& visual = game::CharacterRendererHooks::Of(engine);
   visual.hasRunnerStateBeenEntered = [] {
     auto* lm = game::LevelManager::SceneInstance();
