@@ -13,7 +13,9 @@ void AudioMixer::Start(VoiceId id, Samples samples, const VoiceSettings& setting
   voices_[id] = Voice{std::move(samples), Sanitised(settings), 0.0};
 }
 
-void AudioMixer::Stop(VoiceId id) { voices_.erase(id); }
+void AudioMixer::Stop(VoiceId id) {
+  voices_.erase(id);
+}
 
 void AudioMixer::SetVolume(VoiceId id, float volume, bool mute) {
   auto it = voices_.find(id);

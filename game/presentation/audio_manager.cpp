@@ -48,8 +48,12 @@ void AudioManager::OnCreate() {
   SetEnabled(save ? save->AudioEnabled() : true);
 }
 
-void AudioManager::OnEnable() { RegisterEvents(); }
-void AudioManager::OnDisable() { UnregisterEvents(); }
+void AudioManager::OnEnable() {
+  RegisterEvents();
+}
+void AudioManager::OnDisable() {
+  UnregisterEvents();
+}
 
 void AudioManager::OnDestroy() {
   UnregisterEvents();
@@ -78,8 +82,7 @@ void AudioManager::ForEachHubListener(GameEvents& hub, Visit&& visit) {
   visit(hub.onBossGotPunched, &AudioManager::HandleBossGotPunched);
   visit(hub.onCharacterGotPunched, &AudioManager::HandleCharacterGotPunched);
   visit(hub.onPlayerHitObstacle, &AudioManager::HandlePlayerHitObstacle);
-  visit(hub.onCharacterKickSlowMotionPointReached,
-        &AudioManager::HandleKickSlowMotionPointReached);
+  visit(hub.onCharacterKickSlowMotionPointReached, &AudioManager::HandleKickSlowMotionPointReached);
   visit(hub.onCharacterKickSlowMotionEndPointReached,
         &AudioManager::HandleKickSlowMotionEndPointReached);
   visit(hub.onLaunchFillChanged, &AudioManager::HandleLaunchFillChanged);
@@ -179,10 +182,17 @@ void AudioManager::HandleFoodAboutToBeEaten(Food* food) {
     return;  // the evolution sound plays instead
   const glm::vec3 at = food->GetTransform().Position();
   switch (food->RequiredLevel()) {
-    case 1: PlaySound(settings->Level1FoodCollectedAudio(), at); break;
-    case 2: PlaySound(settings->Level2FoodCollectedAudio(), at); break;
-    case 3: PlaySound(settings->Level3FoodCollectedAudio(), at); break;
-    default: break;
+    case 1:
+      PlaySound(settings->Level1FoodCollectedAudio(), at);
+      break;
+    case 2:
+      PlaySound(settings->Level2FoodCollectedAudio(), at);
+      break;
+    case 3:
+      PlaySound(settings->Level3FoodCollectedAudio(), at);
+      break;
+    default:
+      break;
   }
 }
 
@@ -247,7 +257,8 @@ void AudioManager::HandleBossBallHitRunnerGround(BossBall* ball) {
   const GameSettings* s = Settings();
   if (!ball || !s) return;
   const AudioManagerHooks& hooks = AudioManagerHooks::Of(GetEngine());
-  std::optional<glm::vec3> at = hooks.bossBallPosition ? hooks.bossBallPosition(*ball) : std::nullopt;
+  std::optional<glm::vec3> at =
+      hooks.bossBallPosition ? hooks.bossBallPosition(*ball) : std::nullopt;
   PlaySound(s->BossBallGroundHitAudio(), at.value_or(PlayerPosition()));
 }
 

@@ -124,7 +124,7 @@ class AudioManager : public engine::Component {
 // evolves the character to level 2 or 3, whose evolution sound plays
 // instead. A rise to any other level (3 to 4) has no sound of its own, and a
 // bite at the top level evolves nothing, so the food sound plays.
-bool FoodSoundPlays(int currentLevel, int currentHealth, int maxHealth,
-                    int requiredHealthToEvolve, int foodHealth);
+bool FoodSoundPlays(int currentLevel, int currentHealth, int maxHealth, int requiredHealthToEvolve,
+                    int foodHealth);
 
 }  // namespace game

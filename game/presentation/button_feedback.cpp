@@ -20,7 +20,8 @@ void PlayAudioOnButtonClick::OnCreate() {
   const SaveDataManager* save = SaveDataManager::SceneInstance();
   Listen(save ? save->AudioEnabled() : true);
   if (GameEvents* hub = GameEvents::SceneInstance())
-    hub->onAudioEnabledChanged.AddListener(this, &PlayAudioOnButtonClick::HandleAudioEnabledChanged);
+    hub->onAudioEnabledChanged.AddListener(this,
+                                           &PlayAudioOnButtonClick::HandleAudioEnabledChanged);
 }
 
 void PlayAudioOnButtonClick::OnDestroy() {

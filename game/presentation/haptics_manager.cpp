@@ -23,14 +23,17 @@ void HapticsManager::OnCreate() {
   SetEnabled(save ? save->HapticsEnabled() : true);
 }
 
-void HapticsManager::OnEnable() { RegisterEvents(); }
-void HapticsManager::OnDisable() { UnregisterEvents(); }
+void HapticsManager::OnEnable() {
+  RegisterEvents();
+}
+void HapticsManager::OnDisable() {
+  UnregisterEvents();
+}
 
 void HapticsManager::OnDestroy() {
   UnregisterEvents();
   if (GameEvents* hub = GameEvents::SceneInstance(); hub && subscribedToOption_)
-    hub->onHapticsEnabledChanged.RemoveListener(this,
-                                                &HapticsManager::HandleHapticsEnabledChanged);
+    hub->onHapticsEnabledChanged.RemoveListener(this, &HapticsManager::HandleHapticsEnabledChanged);
 }
 
 void HapticsManager::HandleHapticsEnabledChanged() {

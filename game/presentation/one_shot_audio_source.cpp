@@ -23,7 +23,9 @@ void OneShotAudioSource::OnCreate() {
   if (!source->playOnAwake) source->Play();
 }
 
-void OneShotAudioSource::OnUpdate() { RemoveWhenSilent(*this, audioSource.Get()); }
+void OneShotAudioSource::OnUpdate() {
+  RemoveWhenSilent(*this, audioSource.Get());
+}
 
 void OneShot2DAudioSource::OnCreate() {
   auto& source = Owner().AddComponent<engine::AudioSource>();
@@ -32,6 +34,8 @@ void OneShot2DAudioSource::OnCreate() {
   audioSource.Reset(&source);
 }
 
-void OneShot2DAudioSource::OnUpdate() { RemoveWhenSilent(*this, audioSource.Get()); }
+void OneShot2DAudioSource::OnUpdate() {
+  RemoveWhenSilent(*this, audioSource.Get());
+}
 
 }  // namespace game
