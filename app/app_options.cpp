@@ -21,6 +21,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--ads", o.ads, "Behaviour of the local ad service")
       ->check(CLI::IsMember({"always", "never", "flaky"}));
   cli.add_option("--trace", o.tracePath, "Write every game event raised, one JSON line each");
+  cli.add_option("--record-audio", o.recordAudioPath,
+                 "(headless) mix every sound the game plays, in game time, into a WAV file");
   cli.add_option("--screenshot", o.screenshotPath, "(window) save a PNG of the last frame and exit");
   cli.add_option("--report", o.reportPath,
                  "(headless) write a balance report of every level played (JSON)");

@@ -21,6 +21,7 @@ struct AppOptions {
   std::string channel = "default";
   std::string ads = "always";
   std::string tracePath;
+  std::string recordAudioPath;  // headless: the mix of every sound played, as a WAV file
   std::string screenshotPath;
   std::string reportPath;     // --report: the balance report (JSON) of a headless run
   std::string reportPngPath;  // --report-png: its plot

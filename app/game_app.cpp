@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -63,6 +64,7 @@ GameApp::GameApp(const AppOptions& options, StoreAccess access,
   OpenStore(access);
   FetchRemoteConfig();
   InstallModules(std::move(audio));
+  InstallAudioRecording();
   game::ChannelSetup channel{options_.channel, options_.ads, dataDir_.string(), options_.seed};
   game::InstallChannelService(*engine_, channel);
   game::InstallAdService(*engine_, channel);
@@ -104,6 +106,41 @@ void GameApp::InstallModules(std::unique_ptr<engine::AudioDevice> audio) {
   engine::RegisterParticleComponents(registry);
   engine::RegisterAudioComponents(registry);
   engine::RegisterAudioAssets(*assets_);
+}
+
+void GameApp::InstallAudioRecording() {
+  if (options_.recordAudioPath.empty()) return;
+  engine::Log& log = engine_->GetLog();
+  engine::RecordingAudioDevice* recorder = engine_->GetModule<engine::Audio>()->Recorder();
+  if (!recorder) {
+    log.Warning("app: --record-audio records headless runs; this run plays through the sound card");
+    return;
+  }
+  std::string error;
+  if (!wav_.Open(options_.recordAudioPath, engine::AudioClip::kSampleRate, &error)) {
+    log.Errorf("app: --record-audio: {}", error);
+    return;
+  }
+  recorder->SetMixOutput([this](std::span<const float> samples) { wav_.Write(samples); });
+}
+
+void GameApp::FinishAudioRecording() {
+  if (!wav_.IsOpen()) return;
+  if (auto* audio = engine_->GetModule<engine::Audio>())
+    if (auto* recorder = audio->Recorder()) recorder->SetMixOutput(nullptr);
+  const double seconds = static_cast<double>(wav_.SampleCount()) / engine::AudioClip::kSampleRate;
+  const float peak = wav_.Peak();
+  const long long clipped = wav_.ClippedSamples();
+  engine::Log& log = engine_->GetLog();
+  if (!wav_.Close()) {
+    log.Errorf("app: --record-audio: writing {} failed", options_.recordAudioPath);
+    return;
+  }
+  const std::string peakText =
+      peak > 0.0f ? fmt::format("{:.1f} dBFS", 20.0 * std::log10(peak)) : "silence";
+  log.Infof("audio: recorded {:.1f} s to {}, peak {}, {} clipped samples", seconds,
+            options_.recordAudioPath, peakText, clipped);
+  if (clipped > 0) log.Warningf("audio: the mix clipped {} samples", clipped);
 }
 
 void GameApp::OpenStore(StoreAccess access) {
@@ -189,6 +226,7 @@ void GameApp::Quit() {
   if (quit_ || !engine_) return;
   quit_ = true;
   engine_->Quit();
+  FinishAudioRecording();
 }
 
 }  // namespace app

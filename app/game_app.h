@@ -11,6 +11,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
 #include "engine/audio/audio_device.h"
+#include "engine/audio/wav_file.h"
 #include "engine/core/engine.h"
 
 namespace app {
@@ -48,6 +49,8 @@ class GameApp {
 
  private:
   void InstallTrace();
+  void InstallAudioRecording();
+  void FinishAudioRecording();
   void OpenStore(StoreAccess access);
   void InstallModules(std::unique_ptr<engine::AudioDevice> audio);
   void FetchRemoteConfig();
@@ -58,6 +61,7 @@ class GameApp {
   engine::Assets* assets_ = nullptr;
   engine::Templates* templates_ = nullptr;
   std::ofstream trace_;
+  engine::WavWriter wav_;
   std::vector<EventObserver> observers_;
   bool quit_ = false;
 };

@@ -81,6 +81,7 @@ void ConnectFlow(engine::Engine& engine, const std::string& dataDir) {
     if (!camera) return std::nullopt;
     return camera->GetTransform().Position();
   };
+  game::InstallScreenAudioHooks(engine);
   auto& visual = game::CharacterRendererHooks::Of(engine);
   visual.hasRunnerStateBeenEntered = [] {
     auto* lm = game::LevelManager::SceneInstance();

@@ -8,6 +8,7 @@
 
 #include "app/bot.h"
 #include "app/game_app.h"
+#include "engine/audio/audio.h"
 #include "engine/audio/sdl_mixer_audio_device.h"
 #include "engine/input/input.h"
 #include "engine/platform/event_pump.h"
@@ -24,20 +25,22 @@ namespace {
 constexpr int kDefaultScreenshotFrames = 60;
 constexpr float kLongestFrame = 0.1f;  // a stall (dragging the window) is not game time
 
-// Losing focus pauses the game; the time scale in force is kept aside and
-// put back when focus returns.
+// Losing focus pauses the game and its sound; the time scale in force is
+// kept aside and put back when focus returns.
 class FocusPause {
  public:
-  void Lost(engine::Time& time) {
+  void Lost(engine::Time& time, engine::Audio* audio) {
     if (paused_) return;
     paused_ = true;
     saved_ = time.TimeScale();
     time.SetTimeScale(0.0f);
+    if (audio) audio->SetPaused(true);
   }
-  void Gained(engine::Time& time) {
+  void Gained(engine::Time& time, engine::Audio* audio) {
     if (!paused_) return;
     paused_ = false;
     time.SetTimeScale(saved_);
+    if (audio) audio->SetPaused(false);
   }
 
  private:
@@ -68,6 +71,7 @@ int RunWindowed(const AppOptions& options) {
   }
   auto& scenes = engine::SceneRenderer::Install(engine, *renderer);
   auto* input = engine.GetModule<engine::Input>();
+  auto* audio = engine.GetModule<engine::Audio>();
   auto resize = [&](glm::ivec2 drawable) {
     scenes.SetViewportSize(drawable);
     if (input) input->SetScreenSize(glm::vec2(drawable));
@@ -96,8 +100,8 @@ int RunWindowed(const AppOptions& options) {
       if (renderer->Overlay().HandleEvent(e)) continue;
       switch (e.type) {
         case engine::PlatformEventType::Quit: quit = true; break;
-        case engine::PlatformEventType::FocusLost: pause.Lost(engine.GetTime()); break;
-        case engine::PlatformEventType::FocusGained: pause.Gained(engine.GetTime()); break;
+        case engine::PlatformEventType::FocusLost: pause.Lost(engine.GetTime(), audio); break;
+        case engine::PlatformEventType::FocusGained: pause.Gained(engine.GetTime(), audio); break;
         case engine::PlatformEventType::Resized: resize(e.size); break;
         default:
           if (input) input->PushPlatformEvent(e);

@@ -33,6 +33,11 @@ VoiceId Audio::Play(AudioSource& source, const AudioClip& clip, const VoiceSetti
   return id;
 }
 
+void Audio::SetPaused(bool paused) {
+  paused_ = paused;
+  device_->SetPaused(paused);
+}
+
 void Audio::Update() {
   const Time& time = engine_.GetTime();
   device_->Update(time.unscaledTime, time.frameCount);

@@ -4,10 +4,11 @@
 // Offers: the audio device (SDL2_mixer in a window, a RecordingAudioDevice
 // headless and in tests), AudioSource components, one-shot sounds without a
 // source, clip assets under assets/sounds/, and each frame (FrameStage::Input)
-// the device's clock and the volume of playing sources. A clip whose
-// definition was broken logs its errors ("audio: ...") the first time it is
-// played, and plays silence.
-// Does not offer: music streaming, a listener position, global pause.
+// the device's clock and the volume of playing sources, and a pause of all
+// sound (the window pauses while it has no focus). A clip whose definition
+// was broken logs its errors ("audio: ...") the first time it is played, and
+// plays silence.
+// Does not offer: music streaming, a listener position.
 //
 //   engine::RegisterAudioComponents(engine.Registry());
 //   engine::RegisterAudioAssets(assets);                 // --check-assets covers sounds/
@@ -49,6 +50,10 @@ class Audio {
   // so its volume changes reach the device.
   VoiceId Play(AudioSource& source, const AudioClip& clip, const VoiceSettings& settings);
 
+  // Pauses every sound, and sounds started meanwhile, until unpaused.
+  void SetPaused(bool paused);
+  bool IsPaused() const { return paused_; }
+
   // Once per frame, first thing.
   void Update();
 
@@ -59,6 +64,7 @@ class Audio {
   std::unique_ptr<AudioDevice> device_;
   std::vector<Ref<AudioSource>> playing_;
   std::unordered_set<const AudioClip*> reported_;
+  bool paused_ = false;
 };
 
 // "AudioSource" for templates.

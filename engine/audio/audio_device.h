@@ -5,7 +5,8 @@
 //
 // A play returns a voice id; the caller asks the device whether the voice
 // still plays, changes its volume or stops it. Devices play in real time:
-// the time scale does not slow or pause them.
+// the time scale does not slow or pause them; SetPaused does (the window
+// pauses its sound while it has no focus).
 #include <algorithm>
 #include <cstdint>
 
@@ -45,6 +46,9 @@ class AudioDevice {
   virtual void SetVolume(VoiceId voice, float volume, bool mute) = 0;
   // Once per frame, before anything plays: the unscaled time and frame count.
   virtual void Update(double unscaledTime, int frame) = 0;
+  // While paused nothing is heard and no voice moves on or ends; sounds
+  // started meanwhile wait too. Pausing twice is pausing once.
+  virtual void SetPaused(bool paused) = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/audio/recording_audio_device.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/audio_clip.h"
 
@@ -13,6 +14,7 @@ VoiceId RecordingAudioDevice::Play(const AudioClip& clip, const VoiceSettings& r
   Record(AudioEventKind::Play, id, voice);
   if (voice.length <= 0.0) return kNoVoice;  // recorded, but nothing to hear
   voices_.emplace(id, std::move(voice));
+  if (mixOutput_) mixer_.Start(id, clip.SharedSamples(), settings);
   return id;
 }
 
@@ -21,6 +23,7 @@ void RecordingAudioDevice::Stop(VoiceId id) {
   if (it == voices_.end()) return;
   if (!Ended(it->second)) Record(AudioEventKind::Stop, id, it->second);
   voices_.erase(it);
+  mixer_.Stop(id);
 }
 
 void RecordingAudioDevice::StopAll() {
@@ -40,9 +43,32 @@ void RecordingAudioDevice::SetVolume(VoiceId id, float volume, bool mute) {
   if (it == voices_.end()) return;
   it->second.settings.volume = Sanitised({.volume = volume}).volume;
   it->second.settings.mute = mute;
+  mixer_.SetVolume(id, volume, mute);
+}
+
+void RecordingAudioDevice::SetMixOutput(MixOutput output) {
+  mixOutput_ = std::move(output);
+  mixer_.StopAll();
+  mixedUntil_ = std::llround(now_ * AudioClip::kSampleRate);
 }
 
 void RecordingAudioDevice::Update(double unscaledTime, int frame) {
+  // A paused voice neither moves on nor ends: it starts later by the pause.
+  if (paused_ && unscaledTime > now_)
+    for (auto& [id, voice] : voices_) voice.start += unscaledTime - now_;
+  if (mixOutput_) {
+    const long long until = std::llround(unscaledTime * AudioClip::kSampleRate);
+    if (until > mixedUntil_) {
+      const int count = static_cast<int>(until - mixedUntil_);
+      mixBuffer_.clear();
+      if (paused_)
+        mixBuffer_.assign(static_cast<std::size_t>(count), 0.0f);
+      else
+        mixer_.Render(count, mixBuffer_);
+      mixOutput_(mixBuffer_);
+      mixedUntil_ = until;
+    }
+  }
   now_ = unscaledTime;
   frame_ = frame;
   std::erase_if(voices_, [this](const auto& entry) { return Ended(entry.second); });

@@ -4,12 +4,20 @@
 // keeps each voice "playing" for the clip's length at its pitch, by the clock
 // the audio module hands it each frame, so code that waits for a sound to end
 // behaves as it does with a real device.
+//
+// With a mix output set, it also mixes what a sound card would play (an
+// AudioMixer) and hands each frame's samples to the output at its Update, so
+// a headless run can be heard in simulated time: --record-audio writes them
+// to a WAV file. Paused time is silence in the mix.
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/audio_device.h"
+#include "engine/audio/audio_mixer.h"
 
 namespace engine {
 
@@ -35,6 +43,13 @@ class RecordingAudioDevice final : public AudioDevice {
   bool IsPlaying(VoiceId voice) const override;
   void SetVolume(VoiceId voice, float volume, bool mute) override;
   void Update(double unscaledTime, int frame) override;
+  void SetPaused(bool paused) override { paused_ = paused; }
+  bool IsPaused() const { return paused_; }
+
+  // Receives the mix, 44.1 kHz mono with full scale at 1.0, from the time of
+  // the first Update after it is set; sounds playing before are not in it.
+  using MixOutput = std::function<void(std::span<const float> samples)>;
+  void SetMixOutput(MixOutput output);
 
   const std::vector<AudioRecord>& Records() const { return records_; }
   // The clip names of the plays, in order.
@@ -55,6 +70,11 @@ class RecordingAudioDevice final : public AudioDevice {
   bool Ended(const Voice& voice) const;
   void Record(AudioEventKind kind, VoiceId id, const Voice& voice);
 
+  MixOutput mixOutput_;
+  AudioMixer mixer_;
+  std::vector<float> mixBuffer_;
+  long long mixedUntil_ = -1;  // the output sample the mix has reached; -1 before it starts
+  bool paused_ = false;
   double now_ = 0.0;
   int frame_ = 0;
   VoiceId nextId_ = 1;

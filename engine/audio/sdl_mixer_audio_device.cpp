@@ -57,6 +57,7 @@ class SdlMixerAudioDevice final : public AudioDevice {
       log_.Warningf("audio: cannot play \"{}\": {}", clip.Name(), Mix_GetError());
       return kNoVoice;
     }
+    if (paused_) Mix_Pause(channel);  // it waits with the others
     const VoiceId id = nextId_++;
     channelVoice_[static_cast<std::size_t>(channel)] = id;
     return id;
@@ -85,6 +86,16 @@ class SdlMixerAudioDevice final : public AudioDevice {
   }
 
   void Update(double, int) override {}
+
+  void SetPaused(bool paused) override {
+    if (paused == paused_) return;
+    paused_ = paused;
+    // A paused channel still counts as playing, so no one-shot ends meanwhile.
+    if (paused)
+      Mix_Pause(-1);
+    else
+      Mix_Resume(-1);
+  }
 
  private:
   static int MixerVolume(float volume, bool mute) {
@@ -150,6 +161,7 @@ class SdlMixerAudioDevice final : public AudioDevice {
   int channels_;
   std::vector<VoiceId> channelVoice_;  // which voice each mixer channel plays
   VoiceId nextId_ = 1;
+  bool paused_ = false;
   std::map<std::pair<std::uintptr_t, int>, std::unique_ptr<ConvertedClip>> clips_;
 };
 

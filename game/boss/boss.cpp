@@ -253,7 +253,10 @@ void Boss::OnUpdate() {
 
 void Boss::UpdateLanding() {
   const glm::vec3 position = RagdollRootPosition();
-  if (position.y < kUnderWaterHeight) {
+  // The water collider usually reports the boss first, before its root is
+  // deep enough: it still splashes, once, as it lands.
+  if (!splashed_ && (position.y < kUnderWaterHeight || bossUnderWater)) {
+    splashed_ = true;
     bossUnderWater = true;
     if (const GameSettings* settings = CurrentGameSettings())
       SpawnBossEffect(GetEngine(), settings->BossWaterHitParticleEffect(), position);

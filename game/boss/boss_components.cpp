@@ -6,12 +6,14 @@
 
 #include "engine/animation/animation_system.h"
 #include "game/boss/boss.h"
+#include "game/boss/boss_ball.h"
 #include "game/boss/boss_fight_state.h"
 #include "game/boss/boss_idle_state_behavior.h"
 #include "game/boss/boss_water_floating.h"
 #include "game/boss/water_collider.h"
 #include "game/character/character.h"
 #include "game/flow/flow_hooks.h"
+#include "game/presentation/audio_manager.h"
 #include "game/presentation/camera_manager.h"
 
 namespace game {
@@ -35,6 +37,24 @@ void InstallBossHooks(engine::Engine& engine) {
     Boss* boss = Boss::SceneInstance();
     engine::Rigidbody* root = boss ? boss->RagdollRoot() : nullptr;
     return root ? &root->Owner() : nullptr;
+  };
+  // Sounds need a place, not the one boss: with none or two it is "no boss"
+  // (the player's place), and nothing is logged on the way.
+  auto theBoss = [&engine]() -> Boss* {
+    auto bosses = engine.FindObjectsOfType<Boss>();
+    return bosses.size() == 1 ? bosses.front() : nullptr;
+  };
+  auto& audio = AudioManagerHooks::Of(engine);
+  audio.bossPosition = [theBoss]() -> std::optional<glm::vec3> {
+    if (Boss* boss = theBoss()) return boss->GetTransform().Position();
+    return std::nullopt;
+  };
+  audio.bossRagdollRootPosition = [theBoss]() -> std::optional<glm::vec3> {
+    if (Boss* boss = theBoss()) return boss->RagdollRootPosition();
+    return std::nullopt;
+  };
+  audio.bossBallPosition = [](BossBall& ball) -> std::optional<glm::vec3> {
+    return ball.GetTransform().Position();
   };
   engine::AnimationSystem::Of(engine).RegisterStateHandler<BossIdleStateBehavior>(
       "BossIdleStateBehavior");

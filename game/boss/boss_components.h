@@ -13,6 +13,7 @@ void RegisterBossComponents(engine::ComponentRegistry& registry);
 // - FlowHooks::bossLandingPosition: the boss's ragdoll root (the won state
 //   pays the score block under it);
 // - CameraManagerHooks::bossRagdollRoot: what the boss fall camera follows;
+// - AudioManagerHooks' boss and boss ball positions: where their sounds play;
 // and registers the animator state handler "BossIdleStateBehavior". Call once
 // per engine, after the animation system is installed.
 void InstallBossHooks(engine::Engine& engine);

@@ -269,7 +269,10 @@ std::span<const std::string_view> HapticTypeNames();
   X(engine::TemplateRef, tooWeakToEatAudio, TooWeakToEatAudio) \
   X(engine::TemplateRef, coinChestOpenAudio, CoinChestOpenAudio) \
   X(engine::TemplateRef, audioEnabledAudio, AudioEnabledAudio) \
-  X(engine::TemplateRef, bonusRVRewardedAudio, BonusRVRewardedAudio)
+  X(engine::TemplateRef, bonusRVRewardedAudio, BonusRVRewardedAudio) \
+  X(engine::TemplateRef, gameLostScreenActivateAudio, GameLostScreenActivateAudio) \
+  X(engine::TemplateRef, kickSlowMotionAudio, KickSlowMotionAudio) \
+  X(engine::TemplateRef, launchTapAudio, LaunchTapAudio)
 
 #define CHOMPION_SETTINGS_DEVELOPER(X) \
   X(bool, virtualCursorEnabled, VirtualCursorEnabled) \

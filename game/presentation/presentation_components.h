@@ -3,7 +3,8 @@
 
 namespace game {
 
-// CameraManager and RunnerCamera, by the names templates use.
+// CameraManager, RunnerCamera, AudioManager, HapticsManager, the one-shot
+// sounds and the button feedback, by the names templates use.
 void RegisterPresentationComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/ui/ui_components.h"
 
 #include "engine/core/engine.h"
+#include "game/presentation/audio_manager.h"
 #include "game/ui/hide_on_first_touch.h"
 #include "game/ui/loading_progress_bar.h"
 #include "game/ui/pulse_scale.h"
@@ -15,6 +16,27 @@ void RegisterGameUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<ScreenCounterTexts>("ScreenCounterTexts");
   registry.Register<PulseScale>("PulseScale");
   registry.Register<HideOnFirstTouch>("HideOnFirstTouch");
+}
+
+void InstallScreenAudioHooks(engine::Engine& engine) {
+  auto& hooks = AudioManagerHooks::Of(engine);
+  hooks.screenManagerPosition = []() -> std::optional<glm::vec3> {
+    if (UIManager* ui = UIManager::SceneInstance()) return ui->GetTransform().Position();
+    return std::nullopt;
+  };
+  hooks.addScreenTransitionListener = [](engine::Component& listener,
+                                         std::function<void(ShownScreen)> handler) {
+    UIManager* ui = UIManager::SceneInstance();
+    if (!ui) return;
+    ui->onTransitionComplete.AddListener(&listener, [handler](UIManager::ScreenType type) {
+      handler(type == UIManager::ScreenType::GameWon    ? ShownScreen::GameWon
+              : type == UIManager::ScreenType::GameLost ? ShownScreen::GameLost
+                                                        : ShownScreen::Other);
+    });
+  };
+  hooks.removeScreenTransitionListener = [](engine::Component& listener) {
+    if (UIManager* ui = UIManager::SceneInstance()) ui->onTransitionComplete.RemoveListenersOf(&listener);
+  };
 }
 
 }  // namespace game

@@ -220,8 +220,8 @@ TEST(GameSoundsTest, EveryAuthoredSoundLoadsWithoutErrorsAndIsAudible) {
     EXPECT_NEAR(clip->Length(), clip->duration, 1e-4f) << path;
     names.push_back(clip->Name());
   }
-  for (const char* wanted : {"pop", "eat", "coin", "punch", "whoosh", "splash", "click", "levelup",
-                             "hit", "win", "lose", "music"})
+  for (const char* wanted : {"pop", "eat_small", "coin", "punch", "whoosh", "splash", "click",
+                             "evolve2", "hit", "win", "lose", "music"})
     EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
   EXPECT_TRUE(assets.CheckAll().empty());
 }

@@ -131,6 +131,8 @@ class BallScene : public ::testing::Test {
     fs::create_directories(root / "templates");
     fs::copy(RepoRoot() / "assets/templates/boss_balls", root / "templates/boss_balls",
              fs::copy_options::recursive);
+    fs::copy(RepoRoot() / "assets/templates/sounds", root / "templates/sounds",
+             fs::copy_options::recursive);
     // One character whose visual has the body collider world objects know the player by.
     Write(
         "templates/test/visual.json",

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio.h"
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
 #include "engine/assets/assets.h"
@@ -149,6 +150,7 @@ class LevelEndTest : public ::testing::Test {
     Write("data/foods/food.json", nlohmann::json::object());
     Copy("templates/screens/game_won.json");
     Copy("templates/screens/game_lost.json");
+    Copy("sounds/click.json");  // the buttons' click
     Copy("templates/ui/coins/collection_coin.json");
     if (options.handSweeps) {
       // The game's sweep: across the whole row and back in 2.4 seconds.
@@ -265,6 +267,8 @@ class LevelEndTest : public ::testing::Test {
     RegisterCharacterContent(*assets);
     RegisterFlowComponents(registry);
     RegisterGameUiComponents(registry);
+    RegisterPresentationComponents(registry);  // the buttons' click sounds
+    engine::RegisterAudioAssets(*assets);
     RegisterAdsComponents(registry);
     RegisterLevelEndComponents(registry);
     engine::RegisterCameraComponents(registry);

@@ -14,6 +14,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/ui.h"
+#include "game/presentation/presentation_components.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/game_events.h"
 #include "game/core/save_data_manager.h"
@@ -47,6 +48,7 @@ class AuthoredScreensTest : public ::testing::Test {
     engine::RegisterUiComponents(e.Registry());
     engine::RegisterAudioComponents(e.Registry());
     RegisterGameUiComponents(e.Registry());
+    RegisterPresentationComponents(e.Registry());  // the buttons' click sounds
     RegisterServicesComponents(e.Registry());
     RegisterSteeringComponents(e.Registry());  // the in-game screen holds the stick
     RegisterFlowComponents(e.Registry());      // and the main menu touch area

@@ -147,6 +147,9 @@ class WorldScene : public ::testing::Test {
              fs::copy_options::recursive);
     fs::copy(RepoRoot() / "assets/templates/foods", root / "templates/foods",
              fs::copy_options::recursive);
+    // The obstacles' hit sounds.
+    fs::copy(RepoRoot() / "assets/templates/sounds", root / "templates/sounds",
+             fs::copy_options::recursive);
     for (const char* controller : {"coin_chest", "gate"}) {
       fs::copy_file(
           RepoRoot() / "tests/game/world/animations" / (std::string(controller) + ".json"),
