@@ -253,10 +253,7 @@ void Boss::OnUpdate() {
 
 void Boss::UpdateLanding() {
   const glm::vec3 position = RagdollRootPosition();
-  // The water collider usually reports the boss first, before its root is
-  // deep enough: it still splashes, once, as it lands.
-  if (!splashed_ && (position.y < kUnderWaterHeight || bossUnderWater)) {
-    splashed_ = true;
+  if (position.y < kUnderWaterHeight) {
     bossUnderWater = true;
     if (const GameSettings* settings = CurrentGameSettings())
       SpawnBossEffect(GetEngine(), settings->BossWaterHitParticleEffect(), position);

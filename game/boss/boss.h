@@ -136,7 +136,6 @@ class Boss : public SceneSingleton<Boss>, public engine::AnimationEventReceiver 
   float timeToNextPunch = 0.0f;
   float fallTimePassed = 0.0f;
   bool bossUnderWater = false;
-  bool splashed_ = false;  // the water effects played (once per fall)
   std::vector<engine::Ref<engine::Rigidbody>> ragdollRigidbodies;
   std::vector<engine::Ref<engine::Collider>> ragdollColliders;
 };

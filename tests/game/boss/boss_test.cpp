@@ -197,7 +197,7 @@ TEST_F(BossTest, FinalTapPushesByTheKickForceInXYZOrder) {
 }
 
 // How the launched boss comes down: sinking below -1.5 splashes; touching a
-// water collider lands with the splash too (once); a boss that never left the arena
+// water collider lands without the splash; a boss that never left the arena
 // lands 3 seconds after the launch; one past the exit above the water keeps
 // flying. A landing restores normal gravity and starts the floating.
 TEST_F(BossTest, TheLaunchedBossLandsInTheWaterOrOnTheArena) {
@@ -209,7 +209,7 @@ TEST_F(BossTest, TheLaunchedBossLandsInTheWaterOrOnTheArena) {
     bool splash;
   };
   const Case cases[] = {{"sinks below -1.5", Path::Sinks, true, true},
-                        {"touches the water collider", Path::TouchesWater, true, true},
+                        {"touches the water collider", Path::TouchesWater, true, false},
                         {"stays on the arena", Path::StaysOnArena, true, false},
                         {"flies on past the exit", Path::FliesOn, false, false}};
   for (const Case& c : cases) {
