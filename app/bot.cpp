@@ -174,7 +174,9 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
       game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings() : nullptr;
   int gateLevel = settings ? settings->RequiredLevelForGateOpen() : 2;
   int wanted = std::max(gateLevel, def_.skill >= 0.5f ? 3 : 2);
-  bool grown = level >= std::min(wanted, player.NumberOfLevels());
+  // A good player fills up before leaving: the kick's force grows with health.
+  bool grown = def_.skill >= 0.5f ? player.CurrentHealth() >= player.MaxHealth()
+                                  : level >= std::min(wanted, player.NumberOfLevels());
   bool gateOpen = level >= gateLevel;
   if (exit && (grown || (gateOpen && seconds > kMaxIslandSeconds))) return ExitWay(*exit, pos);
   // Food given up on gets another chance now and then.

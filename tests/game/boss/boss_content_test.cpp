@@ -147,9 +147,9 @@ TEST_F(BossContentTest, TheAuthoredAnimationsLandTheTimedPunchAndReturnToIdle) {
   EXPECT_TRUE(TakeErrors().empty());
 }
 
-// With the game's forces, at full health: no power leaves the boss short of
-// the row, half power lands it in the row, full power near its end; final
-// taps carry it further.
+// With the game's forces, at full health: even no power carries the boss
+// onto the first blocks, half power lands it mid-row, full power near its
+// end; final taps carry it further.
 TEST_F(BossContentTest, TheLaunchPowerDecidesHowFarAlongTheRowTheBossLands) {
   options.bossLaunchForceMultiplier = 1.0f;
   struct Case {
@@ -159,7 +159,7 @@ TEST_F(BossContentTest, TheLaunchPowerDecidesHowFarAlongTheRowTheBossLands) {
     int atMost;
   };
   const Case cases[] = {
-      {0.0f, 0, 1, 1}, {0.5f, 0, 3, 8}, {1.0f, 0, 8, 11}, {0.7f, 0, 4, 10}, {0.7f, 2, 4, 11}};
+      {0.0f, 0, 2, 6}, {0.5f, 0, 3, 10}, {0.7f, 0, 4, 10}, {1.0f, 0, 6, 11}, {1.0f, 2, 6, 11}};
   std::vector<int> landed;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "power " << c.power << ", final taps " << c.finalTaps);

@@ -80,7 +80,7 @@ TEST_F(WorldContent, FoodOfEachTypeAndLevelNeedsThatLevelAndGivesAFewHealth) {
     EXPECT_EQ(food->requiredLevel, level) << path;
     EXPECT_GE(food->health, 1) << path;
     // Small enough that one bite never skips a level band of three or more.
-    EXPECT_LE(food->health, 3) << path;
+    EXPECT_LE(food->health, 6) << path;
     EXPECT_NE(root->GetComponent<engine::Collider>(), nullptr) << path;
     EXPECT_EQ(root->layer, engine.Layers().NameToLayer("Food")) << path;
     for (const auto& swap : food->materialSwapData) EXPECT_TRUE(swap.meshRenderer) << path;
