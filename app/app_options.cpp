@@ -1,17 +1,55 @@
 #include "app/app_options.h"
 
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
 namespace app {
+
+namespace {
+
+// The most levels one run may play, and the highest level number one may name.
+constexpr int kMaxLevels = 1000000;
+
+// A range check that also refuses NaN (which compares false both ways) and
+// prints its bounds as written, not as a 300-digit double.
+CLI::Validator WholeRange(double min, double max) {
+  return CLI::Validator(
+      [min, max](std::string& text) -> std::string {
+        double value = 0.0;
+        try {
+          std::size_t used = 0;
+          value = std::stod(text, &used);
+          if (used != text.size()) return fmt::format("{} is not a number", text);
+        } catch (const std::exception&) {
+          return fmt::format("{} is not a number", text);
+        }
+        if (!(value >= min && value <= max))
+          return fmt::format("{} is outside {} to {}", text, min, max);
+        return {};
+      },
+      fmt::format("{} to {}", min, max));
+}
+
+}  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   CLI::App cli{"Chompion: eat, grow, run and kick the boss."};
   cli.add_flag("--headless", o.headless, "Run with no window, no GPU and no audio device");
   cli.add_flag("--bot", o.bot, "Let the built-in bot play");
-  cli.add_option("--frames", o.frames, "Stop after this many frames");
-  cli.add_option("--levels", o.levels, "Levels the bot plays in a row")->check(CLI::NonNegativeNumber);
-  cli.add_option("--level", o.level, "Start play at this level number (or, with --dump-level, the level to dump)")->check(CLI::PositiveNumber);
-  cli.add_option("--bot-skill", o.botSkill, "Bot skill from 0 to 1")->check(CLI::Range(0.0f, 1.0f));
+  cli.add_option("--frames", o.frames, "Stop after this many frames")
+      ->check(WholeRange(0, std::numeric_limits<int>::max()));
+  cli.add_option("--levels", o.levels, "Levels the bot plays in a row")
+      ->check(WholeRange(0, kMaxLevels));
+  cli.add_option("--level", o.level, "Start play at this level number (or, with --dump-level, the level to dump)")
+      ->check(WholeRange(1, kMaxLevels));
+  cli.add_option("--bot-skill", o.botSkill, "Bot skill from 0 to 1")->check(WholeRange(0, 1));
   cli.add_option("--bot-rv", o.botRv, "Whether the bot takes rewarded-video offers (true/false)");
   cli.add_option("--seed", o.seed, "Seed of the bot's decisions");
   cli.add_option("--data-dir", o.dataDir, "Where the preference store, logs and analytics live");
@@ -37,6 +75,22 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
+  }
+  // Each of these modes does one job and exits; two at once would run only one.
+  std::vector<std::string> modes;
+  if (o.checkAssets) modes.push_back("--check-assets");
+  if (o.dumpSave) modes.push_back("--dump-save");
+  if (o.dumpRemote) modes.push_back("--dump-remote");
+  if (o.dumpLevel) modes.push_back("--dump-level");
+  if (!o.screenshotPath.empty()) modes.push_back("--screenshot");
+  if (modes.size() > 1) {
+    std::cerr << fmt::format("app: {} cannot be used together; choose one\n",
+                             fmt::join(modes, " and "));
+    return 2;
+  }
+  if (!o.screenshotPath.empty() && o.headless) {
+    std::cerr << "app: --screenshot needs a window; it cannot be used with --headless\n";
+    return 2;
   }
   return std::nullopt;
 }

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -52,6 +53,16 @@ int DumpSave(const AppOptions& options) {
     std::cerr << "app: the preference store cannot be read\n";
     return 1;
   }
+  // A store file that is there but could not be read would print the
+  // defaults as if they were the player's progress: say so instead.
+  const std::filesystem::path file = game.DataDir() / std::string(engine::kPreferenceFileName);
+  std::error_code ec;
+  // (A store read through a recovered copy still names its file.)
+  if (store->IsInMemory() && store->Path().empty() && std::filesystem::exists(file, ec)) {
+    std::cerr << fmt::format("app: the save data in {} cannot be read; nothing to print\n",
+                             file.string());
+    return 1;
+  }
   const game::GameSettings* settings = game::LoadGameSettings(game.GetAssets());
   std::cout << game::DumpSaveData(*store, game.GetEngine().GetLog(), settings).dump(2) << "\n";
   return 0;
@@ -60,7 +71,8 @@ int DumpSave(const AppOptions& options) {
 int DumpRemote(const AppOptions& options) {
   GameApp game(options, GameApp::StoreAccess::ReadOnly);
   std::cout << game::DVR::DumpJson().dump(2) << "\n";
-  return 0;
+  // The values in force are printed either way; a broken file is still an error.
+  return game.GetEngine().GetLog().ErrorCount() > 0 ? 1 : 0;
 }
 
 namespace {
@@ -179,6 +191,13 @@ int RunHeadless(const AppOptions& options) {
 }
 
 int Run(const AppOptions& options) {
+  if (!options.assetsDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.assetsDir, ec)) {
+      std::cerr << fmt::format("app: the content folder {} does not exist\n", options.assetsDir);
+      return 2;
+    }
+  }
   if (options.checkAssets) return CheckAssets(options);
   if (options.dumpSave) return DumpSave(options);
   if (options.dumpRemote) return DumpRemote(options);

@@ -57,6 +57,7 @@ GameApp::GameApp(const AppOptions& options, StoreAccess access,
   if (ec) log.Errorf("app: cannot create the data folder {}: {}", dataDir_.string(), ec.message());
   log.OpenFile((dataDir_ / "chompion.log").string());
   if (!options_.verbose) log.SetConsoleEnabled(false);
+  log.SetErrorEcho(true);
 
   assets_ = &engine_->SetModule(std::make_shared<engine::Assets>(FindAssetsDir(options_), log));
   templates_ = &engine_->SetModule(std::make_shared<engine::Templates>(*engine_, *assets_));
@@ -189,17 +190,15 @@ void GameApp::InstallTrace() {
 
 bool GameApp::Boot() {
   engine::AssetErrors errors;
-  const auto* build = assets_->Json("scenes/build", &errors);
-  if (!build || !build->contains("scenes") || !(*build)["scenes"].is_array()) {
+  std::vector<std::string> names = engine::ReadBuildList(*assets_, errors);
+  if (!errors.empty()) {
     assets_->LogErrors(errors);
-    engine_->GetLog().Error("app: assets/scenes/build.json needs a \"scenes\" array");
+    engine_->GetLog().Error("app: the build list is broken; the game cannot start");
     return false;
   }
   std::vector<engine::SceneEntry> entries;
-  for (const auto& name : (*build)["scenes"]) {
-    std::string scene = name.get<std::string>();
+  for (const std::string& scene : names)
     entries.push_back({scene, templates_->SceneBuilder("scenes/" + scene)});
-  }
   engine_->Scenes().SetBuildList(std::move(entries));
   if (options_.level) StartAtLevel(*options_.level);
   engine_->Scenes().LoadScene(0);

@@ -144,6 +144,7 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   game::RegisterCharacterContent(assets);
   game::RegisterFoodContent(assets, registry);
   game::RegisterLevelContentKinds(assets);
+  game::RegisterFlowContent(assets);
   game::RegisterLanguageContentKind();
   game::RegisterLevelComponents(registry);
   game::RegisterGameSettingsTypes(registry, assets);

@@ -46,9 +46,29 @@ const json* Assets::Json(std::string_view path, AssetErrors* errors) {
     } else {
       std::stringstream buffer;
       buffer << in.rdbuf();
+      const std::string text = buffer.str();
+      bool tooDeep = false;
+      json::parser_callback_t limitDepth = [&tooDeep](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start ||
+             event == json::parse_event_t::array_start) &&
+            depth > kMaxJsonDepth) {
+          tooDeep = true;
+          return false;  // dropped as it is read
+        }
+        return true;
+      };
+      // Every exception of the library is caught: a number too big for a
+      // double is out_of_range, not a parse error.
       try {
-        parsed = std::make_shared<json>(json::parse(buffer.str()));
-      } catch (const json::parse_error& e) {
+        auto value = std::make_shared<json>(json::parse(text, limitDepth));
+        if (tooDeep) {
+          found.push_back(
+              {file, "",
+               fmt::format("malformed JSON: nested deeper than {} levels", kMaxJsonDepth)});
+        } else {
+          parsed = std::move(value);
+        }
+      } catch (const json::exception& e) {
         found.push_back({file, "", fmt::format("malformed JSON: {}", e.what())});
       }
     }
@@ -95,6 +115,10 @@ AssetErrors Assets::CheckAll() {
       templateChecker_(path, errors);
     }
   }
+  // The list of scenes the game loads, by index.
+  std::error_code ec;
+  if (Exists("scenes/build") || fs::is_directory(root_ / "scenes", ec))
+    ReadBuildList(*this, errors);
   for (const auto& check : checks_) check(*this, errors);
   // The same broken file reached twice (directly and through a reference) is one error.
   std::vector<AssetError> unique;
@@ -108,13 +132,46 @@ AssetErrors Assets::CheckAll() {
 }
 
 void Assets::LogErrors(const AssetErrors& errors) {
-  for (const auto& e : errors) log_.Error("assets: " + e.ToString());
+  for (const auto& e : errors) {
+    std::string line = "assets: " + e.ToString();
+    if (logged_.contains(line)) continue;
+    log_.Error(line);
+    logged_.insert(std::move(line));
+  }
 }
 
 void Assets::ClearCache() {
   json_.clear();
   jsonErrors_.clear();
   records_.clear();
+}
+
+std::vector<std::string> ReadBuildList(Assets& assets, AssetErrors& errors) {
+  const std::string file = "scenes/build.json";
+  std::vector<std::string> names;
+  const json* build = assets.Json(file, &errors);
+  if (!build) return names;
+  if (!build->is_object() || !build->contains("scenes") || !(*build)["scenes"].is_array()) {
+    errors.push_back({file, "scenes", "the build list needs a \"scenes\" array of scene names"});
+    return names;
+  }
+  const json& list = (*build)["scenes"];
+  if (list.empty()) errors.push_back({file, "scenes", "the build list names no scene"});
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string where = fmt::format("scenes[{}]", i);
+    if (!list[i].is_string() || list[i].get<std::string>().empty()) {
+      errors.push_back({file, where, "expected a scene name, got " + JsonTypeName(list[i])});
+      continue;
+    }
+    std::string name = list[i].get<std::string>();
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+      errors.push_back({file, where, fmt::format("the scene \"{}\" is listed twice", name)});
+    } else if (name.find("..") != std::string::npos || !assets.Exists("scenes/" + name)) {
+      errors.push_back({file, where, fmt::format("no scene file scenes/{}.json", name)});
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 bool TemplateRef::Resolve(Assets& assets, AssetErrors& errors) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -114,6 +115,8 @@ class Assets {
   }
   AssetErrors CheckAll();
 
+  // Logs each error once per run: content that is built again and again (a
+  // template instantiated every level) reports its fault a single time.
   void LogErrors(const AssetErrors& errors);
   Log& GetLog() { return log_; }
   // Forget everything cached (tests that rewrite files).
@@ -136,7 +139,18 @@ class Assets {
   std::vector<Kind> kinds_;
   std::vector<std::function<void(Assets&, AssetErrors&)>> checks_;
   std::function<void(const std::string&, AssetErrors&)> templateChecker_;
+  std::set<std::string, std::less<>> logged_;
 };
+
+// Authored JSON nests no deeper than this (arrays and objects together);
+// deeper is a broken file, refused before it can exhaust the stack.
+inline constexpr int kMaxJsonDepth = 128;
+
+// The build list "scenes/build.json": {"scenes": [name, ...]}, each name a
+// scene file under scenes/. Returns the names; every problem (missing file,
+// no list, an empty list, a name that is not a string, a scene that does not
+// exist, a name listed twice) is an error naming the entry.
+std::vector<std::string> ReadBuildList(Assets& assets, AssetErrors& errors);
 
 template <class T>
 constexpr std::string_view AssetKindName() {

@@ -1,6 +1,8 @@
 #include "engine/assets/json_fields.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <fmt/format.h>
@@ -120,23 +122,40 @@ void JsonFieldReader::Visit(std::string_view name, bool& v, FieldOptions o) {
 
 void JsonFieldReader::Visit(std::string_view name, int& v, FieldOptions o) {
   Read(name, o, [&](const json& j) -> std::string {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
-      auto wide = j.get<long long>();
-      if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-        return "integer out of range";
-      v = static_cast<int>(wide);
+    std::string problem = ReadInt(j, v);
+    if (!problem.empty()) return problem;
+    if (v < o.minInt || v > o.maxInt) {
+      const int clamped = std::clamp(v, o.minInt, o.maxInt);
+      problem = fmt::format("{} is outside {} to {}; using {}", v, o.minInt, o.maxInt, clamped);
+      v = clamped;
+    }
+    return problem;
+  });
+}
+
+std::string JsonFieldReader::ReadInt(const json& j, int& v) {
+  if (j.is_number_unsigned()) {
+    if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+      return "integer out of range";
+    v = static_cast<int>(j.get<std::uint64_t>());
+    return {};
+  }
+  if (j.is_number_integer()) {
+    auto wide = j.get<long long>();
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+      return "integer out of range";
+    v = static_cast<int>(wide);
+    return {};
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (std::floor(d) == d && std::abs(d) < 2147483647.0) {
+      v = static_cast<int>(d);
       return {};
     }
-    if (j.is_number_float()) {
-      double d = j.get<double>();
-      if (std::floor(d) == d && std::abs(d) < 2147483647.0) {
-        v = static_cast<int>(d);
-        return {};
-      }
-      return fmt::format("expected an integer, got {}", d);
-    }
-    return Expect("an integer", j);
-  });
+    return fmt::format("expected an integer, got {}", d);
+  }
+  return Expect("an integer", j);
 }
 
 void JsonFieldReader::Visit(std::string_view name, float& v, FieldOptions o) {

@@ -57,6 +57,7 @@ class JsonFieldReader final : public FieldVisitor {
  private:
   const nlohmann::json* Find(std::string_view name, FieldOptions o);
   std::string PathOf(std::string_view name) const;
+  static std::string ReadInt(const nlohmann::json& j, int& v);
   void Error(std::string_view name, std::string message);
   template <class F>
   void Read(std::string_view name, FieldOptions o, F&& parse);

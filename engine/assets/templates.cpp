@@ -1,5 +1,7 @@
 #include "engine/assets/templates.h"
 
+#include <charconv>
+
 #include <fmt/format.h>
 
 namespace engine {
@@ -11,13 +13,23 @@ const std::set<std::string> kNodeKeys = {"name",  "active",     "layer",    "tag
                                          "position", "rotation", "scale", "components",
                                          "children", "template", "comment"};
 const std::set<std::string> kComponentKeys = {"type", "enabled", "comment"};
-constexpr int kMaxTemplateDepth = 16;
 }  // namespace
+
+std::string ComponentTypeOf(const json& component) {
+  if (!component.is_object()) return {};
+  auto type = component.find("type");
+  if (type == component.end() || !type->is_string()) return {};
+  return type->get<std::string>();
+}
 
 struct Templates::BuildContext {
   AssetErrors& errors;
   std::vector<std::pair<std::string, PendingRef>> sceneRefs;  // "/..." paths, with their file
   const std::vector<GameObject*>* external = nullptr;         // "#ext:N" targets of a clone
+  int nesting = 0;  // nodes open on the way down, instances included
+  int nodes = 0;    // objects created by this build
+  bool reportedBudget = false;
+  bool reportedDepth = false;
 };
 
 Templates::Templates(Engine& engine, Assets& assets) : engine_(engine), assets_(assets) {}
@@ -45,6 +57,27 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
     error(jsonPath, "expected an object node, got " + JsonTypeName(node));
     return nullptr;
   }
+  if (ctx.nesting >= kMaxNodeDepth) {
+    if (!ctx.reportedDepth) {
+      ctx.reportedDepth = true;
+      error(jsonPath, fmt::format("objects nest deeper than {} levels; the rest are left out",
+                                  kMaxNodeDepth));
+    }
+    return nullptr;
+  }
+  if (ctx.nodes >= kMaxTemplateNodes) {
+    if (!ctx.reportedBudget) {
+      ctx.reportedBudget = true;
+      error(jsonPath,
+            fmt::format("builds more than {} objects; the rest are left out", kMaxTemplateNodes));
+    }
+    return nullptr;
+  }
+  struct Nest {
+    int& n;
+    explicit Nest(int& value) : n(value) { ++n; }
+    ~Nest() { --n; }
+  } nest(ctx.nesting);
   for (auto it = node.begin(); it != node.end(); ++it)
     if (!kNodeKeys.count(it.key())) error(at(it.key()), "unknown field");
 
@@ -53,7 +86,10 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
     if (!t->is_string()) {
       error(at("template"), "expected a template path, got " + JsonTypeName(*t));
     } else if (depth >= kMaxTemplateDepth) {
-      error(at("template"), "templates nest too deep (a template that contains itself?)");
+      if (!ctx.reportedDepth) {
+        ctx.reportedDepth = true;
+        error(at("template"), "templates nest too deep (a template that contains itself?)");
+      }
     } else {
       std::string inner = Assets::Normalise(t->get<std::string>());
       AssetErrors loadErrors;
@@ -72,6 +108,7 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
       else error(at("name"), "expected a string, got " + JsonTypeName(*n));
     }
     object = &scene.CreateObject(name, parent);
+    ++ctx.nodes;
   }
   if (auto n = node.find("name"); n != node.end() && n->is_string()) object->SetName(n->get<std::string>());
 
@@ -132,9 +169,15 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
     if (!children->is_array()) {
       error(at("children"), "expected an array, got " + JsonTypeName(*children));
     } else {
-      for (std::size_t i = 0; i < children->size(); ++i)
+      std::size_t i = 0;
+      for (; i < children->size() && ctx.nodes < kMaxTemplateNodes; ++i)
         BuildNode((*children)[i], file, fmt::format("{}[{}]", at("children"), i), scene, object,
                   ctx, depth, refs);
+      if (i < children->size() && !ctx.reportedBudget) {
+        ctx.reportedBudget = true;
+        error(at("children"),
+              fmt::format("builds more than {} objects; the rest are left out", kMaxTemplateNodes));
+      }
     }
   }
   if (!fileRefs) ResolveRefs(*object, ownRefs, file, ctx);
@@ -150,8 +193,11 @@ void Templates::ResolveRefs(GameObject& root, std::vector<PendingRef>& refs, con
     }
     GameObject* target = nullptr;
     if (ref.path.rfind("#ext:", 0) == 0 && ctx.external) {
-      std::size_t index = std::stoul(ref.path.substr(5));
-      if (index < ctx.external->size()) target = (*ctx.external)[index];
+      std::size_t index = 0;
+      const std::string digits = ref.path.substr(5);
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+      if (ec == std::errc() && end == digits.data() + digits.size() && index < ctx.external->size())
+        target = (*ctx.external)[index];
     } else {
       target = root.Find(ref.path);
     }

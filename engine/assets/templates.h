@@ -27,6 +27,18 @@
 
 namespace engine {
 
+// Limits on what one build (a template instantiated, a scene loaded) may make:
+// how deep template instances nest, how deep nodes nest in all (children and
+// instances together) and how many objects it creates. Content past a limit
+// is an error for --check-assets; at run time the build stops there, with the
+// error logged once.
+inline constexpr int kMaxTemplateDepth = 16;
+inline constexpr int kMaxNodeDepth = 64;
+inline constexpr int kMaxTemplateNodes = 20000;
+
+// The "type" name of a component entry; empty when it has none or it is not a string.
+std::string ComponentTypeOf(const nlohmann::json& component);
+
 struct InstantiateOptions {
   GameObject* parent = nullptr;
   Scene* scene = nullptr;  // default: the parent's scene, else the active scene

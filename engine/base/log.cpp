@@ -49,7 +49,13 @@ Log::~Log() = default;
 void Log::Write(LogLevel level, std::string_view text) {
   if (level == LogLevel::Error || level == LogLevel::Exception) ++errorCount_;
   if (level == LogLevel::Warning) ++warningCount_;
-  if (sinks_->consoleEnabled) sinks_->console->log(ToSpd(level), "{}", text);
+  const bool isError = level == LogLevel::Error || level == LogLevel::Exception;
+  if (sinks_->consoleEnabled) {
+    sinks_->console->log(ToSpd(level), "{}", text);
+  } else if (errorEcho_ && isError && !echoed_.contains(text)) {
+    echoed_.emplace(text);
+    sinks_->console->log(ToSpd(level), "{}", text);
+  }
   if (sinks_->file) {
     sinks_->file->log(ToSpd(level), "{}", text);
     if (level != LogLevel::Info) sinks_->file->flush();
@@ -81,7 +87,7 @@ bool Log::OpenFile(const std::string& path) {
     sinks_->file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
     return true;
   } catch (const std::exception& e) {
-    Warning(fmt::format("log: cannot open log file {}: {}", path, e.what()));
+    Error(fmt::format("log: cannot open the log file {}: {}", path, e.what()));
     return false;
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,12 @@ class Log {
 
   // Console output is on by default; tests turn it off to keep output clean.
   void SetConsoleEnabled(bool enabled);
+  // With the console off, still write each distinct error (and exception)
+  // line to stderr, once: a player without -v must see what went wrong even
+  // when the log file cannot be written.
+  void SetErrorEcho(bool enabled) { errorEcho_ = enabled; }
   // Also append every line to this file (created with its folders). Returns
-  // false (and logs a warning) when the file cannot be opened.
+  // false (and logs an error) when the file cannot be opened.
   bool OpenFile(const std::string& path);
 
   // Counts since creation, handy for tests and the bot summary.
@@ -77,6 +82,8 @@ class Log {
   SubscriptionId nextId_ = 1;
   int errorCount_ = 0;
   int warningCount_ = 0;
+  bool errorEcho_ = false;
+  std::set<std::string, std::less<>> echoed_;
 };
 
 // Collects messages while alive; for tests that assert on what was logged.

@@ -21,6 +21,7 @@
 // records (anything with a Fields member) and std::vector of any of these.
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,8 +41,17 @@ struct AssetError;
 
 struct FieldOptions {
   bool required = false;
+  // For int fields: the authored value must fall in [minInt, maxInt]; one
+  // outside is an error and is clamped to the nearer end. Counts that
+  // allocate (particles, spawned objects, blocks) take a bound here.
+  int minInt = std::numeric_limits<int>::min();
+  int maxInt = std::numeric_limits<int>::max();
 };
 inline constexpr FieldOptions kRequired{true};
+// An int field bounded to [min, max], optionally required.
+constexpr FieldOptions IntRange(int min, int max, bool required = false) {
+  return FieldOptions{required, min, max};
+}
 
 // An object reference field, type-erased: Assign points it at an object (or
 // at the object's component of the field's type) and says whether that worked.

@@ -70,7 +70,7 @@ void EmitterShape::Fields(FieldVisitor& v) {
 
 void ParticleBurst::Fields(FieldVisitor& v) {
   v("time", time);
-  v("count", count);
+  v("count", count, IntRange(0, kMaxParticleCount));
   v("cycles", cycles);
   v("interval", interval);
 }
@@ -92,7 +92,7 @@ void ParticleSystem::Fields(FieldVisitor& v) {
   v("playOnAwake", playOnAwake);
   v("useUnscaledTime", useUnscaledTime);
   v("simulationSpace", simulationSpace);
-  v("maxParticles", maxParticles);
+  v("maxParticles", maxParticles, IntRange(0, kMaxParticleCount));
   v("randomSeed", randomSeed);
   v("startLifetime", startLifetime);
   v("startSpeed", startSpeed);

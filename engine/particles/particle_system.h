@@ -63,6 +63,9 @@ struct EmitterShape {
   void Fields(FieldVisitor& v);
 };
 
+// The most particles one system may hold, or one burst may emit.
+inline constexpr int kMaxParticleCount = 20000;
+
 // `count` particles at `time` seconds into each cycle, repeated `cycles`
 // times `interval` seconds apart.
 struct ParticleBurst {

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -157,7 +159,21 @@ enum class OpenOutcome { Ok, Damaged, Unavailable };
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::Ok;
   std::string reason;
+  // The file is ours and can be read but not written (a read-only file or
+  // folder): the run goes on in memory from a copy of it.
+  bool readableCopy = false;
+  // Nothing there yet (no file, or an empty one): a fresh install, not a fault.
+  bool nothingStored = false;
 };
+
+// Where a value of one kind overwritten by the other kind is kept, with the
+// time it was replaced, so that no write loses what was stored before.
+constexpr const char* kCreateReplaced =
+    "CREATE TABLE IF NOT EXISTS prefs_replaced "
+    "(key TEXT NOT NULL, value, replaced_at TEXT NOT NULL)";
+constexpr const char* kKeepReplaced =
+    "INSERT INTO prefs_replaced (key, value, replaced_at) "
+    "SELECT key, value, datetime('now') FROM prefs WHERE key = ?1";
 
 }  // namespace
 
@@ -188,6 +204,10 @@ struct PreferenceStore::Impl {
   OpenResult OpenFile(const PreferenceStoreDef& def);
   OpenResult CheckAndPrepare(const PreferenceStoreDef& def);
   bool OpenMemory();
+  bool CopyFrom(const std::string& file);
+  bool CopyThroughScratch(const std::string& file);
+  bool Write(std::string_view key, PreferenceKind kind, std::int64_t intValue,
+             std::string_view textValue);
   bool PrepareStatements();
   std::optional<std::string> MoveAside(const std::string& file, const LocalDateTime& now);
 
@@ -201,7 +221,8 @@ OpenResult PreferenceStore::Impl::OpenFile(const PreferenceStoreDef& def) {
   Close();
   std::error_code ec;
   const bool existed = fs::exists(def.path, ec);
-  if (readOnly && !existed) return {OpenOutcome::Unavailable, "the file does not exist"};
+  if (readOnly && !existed)
+    return {OpenOutcome::Unavailable, "the file does not exist", false, true};
 
   const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                     SQLITE_OPEN_NOMUTEX;
@@ -246,7 +267,7 @@ OpenResult PreferenceStore::Impl::CheckAndPrepare(const PreferenceStoreDef& def)
   const bool ours = appId.value_or("0") == std::to_string(kApplicationId);
 
   if (empty && appId.value_or("0") == "0") {
-    if (readOnly) return {OpenOutcome::Unavailable, "the file holds no store yet"};
+    if (readOnly) return {OpenOutcome::Unavailable, "the file holds no store yet", false, true};
     // A new file (or an empty database): lay out our schema in one transaction.
     const std::string setup = fmt::format(
         "BEGIN IMMEDIATE; PRAGMA application_id = {}; PRAGMA user_version = {}; {}; COMMIT;",
@@ -269,9 +290,18 @@ OpenResult PreferenceStore::Impl::CheckAndPrepare(const PreferenceStoreDef& def)
     }
   }
 
+  // The schema is checked before any pragma that could write to the file, so
+  // a file that is not ours is moved aside exactly as it was found.
+  if (!PrepareStatements()) {
+    return {OpenOutcome::Damaged,
+            "another program's database (foreign schema): " + std::string(sqlite3_errmsg(db))};
+  }
+  if (!readOnly && sqlite3_db_readonly(db, "main") == 1) {
+    return {OpenOutcome::Unavailable, "the file is read-only", true};
+  }
   if (!readOnly) {
     auto mode = QueryText(db, "PRAGMA journal_mode = WAL", &rc);
-    if (rc != SQLITE_OK) return {OpenOutcome::Unavailable, DescribeError(db, rc)};
+    if (rc != SQLITE_OK) return {OpenOutcome::Unavailable, DescribeError(db, rc), true};
     if (mode.value_or("") != "wal") {
       log.Warningf("prefs: {}: the WAL journal is not available here (journal mode {})", def.path,
                    mode.value_or("?"));
@@ -284,10 +314,16 @@ OpenResult PreferenceStore::Impl::CheckAndPrepare(const PreferenceStoreDef& def)
           fmt::format("PRAGMA max_page_count = {}", std::max(1LL, def.maxBytes / pageSize));
       QueryText(db, sql.c_str(), nullptr);
     }
-  }
-  if (!PrepareStatements()) {
-    return {OpenOutcome::Damaged,
-            "another program's database (foreign schema): " + std::string(sqlite3_errmsg(db))};
+    // A write that changes nothing, to learn now (not at the first save) that
+    // the file or its folder refuses writes.
+    rc = Exec(db,
+              "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS prefs_probe (x); "
+              "DROP TABLE prefs_probe; COMMIT");
+    if (rc != SQLITE_OK) {
+      std::string reason = DescribeError(db, rc);
+      Exec(db, "ROLLBACK");
+      return {OpenOutcome::Unavailable, reason, true};
+    }
   }
   return {};
 }
@@ -308,6 +344,151 @@ bool PreferenceStore::Impl::OpenMemory() {
   int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) rc = Exec(db, kCreateSchema);
   return rc == SQLITE_OK && PrepareStatements();
+}
+
+bool PreferenceStore::Impl::CopyFrom(const std::string& file) {
+  sqlite3* source = nullptr;
+  bool copied = false;
+  // In a read-only folder SQLite cannot make the shared-memory file a WAL
+  // store needs; the file itself is then read as it stands (nothing can
+  // change it, since nobody can write there).
+  auto openSource = [&](const std::string& name, int extra) {
+    sqlite3_close_v2(source);
+    source = nullptr;
+    if (sqlite3_open_v2(name.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | extra,
+                        nullptr) != SQLITE_OK)
+      return false;
+    return sqlite3_exec(source, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+  };
+  bool opened = openSource(file, 0);
+  if (!opened) {
+    char* uri = sqlite3_mprintf("file:%s?immutable=1", file.c_str());
+    opened = uri && openSource(uri, SQLITE_OPEN_URI);
+    sqlite3_free(uri);
+  }
+  if (opened) {
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(source, "SELECT key, value FROM prefs", -1, &rows, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_stmt* insert = nullptr;
+      sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
+                         &insert, nullptr);
+      int rc = SQLITE_ROW;
+      while (insert && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        sqlite3_bind_value(insert, 1, sqlite3_column_value(rows, 0));
+        sqlite3_bind_value(insert, 2, sqlite3_column_value(rows, 1));
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+      }
+      copied = insert && rc == SQLITE_DONE;
+      sqlite3_finalize(insert);
+    }
+    sqlite3_finalize(rows);
+  }
+  sqlite3_close_v2(source);
+  return copied;
+}
+
+bool PreferenceStore::Impl::Write(std::string_view key, PreferenceKind kind, std::int64_t intValue,
+                                  std::string_view textValue) {
+  PreferenceKind stored = PreferenceKind::None;
+  std::string oldText;
+  {
+    StatementUse use(get);
+    use.BindText(1, key);
+    const int rc = use.Step();
+    if (rc == SQLITE_ROW) stored = KindOfColumn(use.get(), 0);
+  }
+  auto bindValue = [&](StatementUse& use) {
+    if (kind == PreferenceKind::Int)
+      use.BindInt(2, intValue);
+    else
+      use.BindText(2, textValue);
+  };
+  if (stored == PreferenceKind::None || stored == kind) {
+    StatementUse use(upsert);
+    use.BindText(1, key);
+    bindValue(use);
+    const int rc = use.Step();
+    if (rc != SQLITE_DONE) {
+      ReportFailure("write", key, rc);
+      return false;
+    }
+    return true;
+  }
+
+  // A value of another kind is about to be replaced: keep it first, in the
+  // same transaction, so that it is never lost.
+  {
+    sqlite3_stmt* quote = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT quote(value) FROM prefs WHERE key = ?1", -1, &quote,
+                           nullptr) == SQLITE_OK) {
+      sqlite3_bind_text64(quote, 1, key.data() ? key.data() : "", key.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
+      if (sqlite3_step(quote) == SQLITE_ROW) oldText = ColumnText(quote, 0);
+    }
+    sqlite3_finalize(quote);
+    if (oldText.size() > 80) oldText = oldText.substr(0, 77) + "...";
+  }
+  int rc = Exec(db, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = Exec(db, kCreateReplaced);
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* keep = nullptr;
+    rc = sqlite3_prepare_v2(db, kKeepReplaced, -1, &keep, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text64(keep, 1, key.data() ? key.data() : "", key.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
+      rc = sqlite3_step(keep);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(keep);
+  }
+  if (rc == SQLITE_OK) {
+    StatementUse use(upsert);
+    use.BindText(1, key);
+    bindValue(use);
+    rc = use.Step();
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+  if (rc != SQLITE_OK) {
+    ReportFailure("write", key, rc);
+    Exec(db, "ROLLBACK");
+    return false;
+  }
+  // The read of the wrong kind was the error; this says where the value went.
+  log.Warningf("prefs: \"{}\" held {} ({}), now {}; the old value is kept in prefs_replaced{}", key,
+               KindName(stored), oldText, KindName(kind), path.empty() ? "" : " (" + path + ")");
+  return true;
+}
+
+bool PreferenceStore::Impl::CopyThroughScratch(const std::string& file) {
+  // A store killed mid-write needs its journal replayed, which a read-only
+  // reader may not do. The file and its journals are copied to a scratch
+  // folder, the copy is recovered and read, and the original stays untouched.
+  static int counter = 0;
+  std::error_code ec;
+  const fs::path scratch =
+      fs::temp_directory_path(ec) / fmt::format("chompion-prefs-read-{}-{}", ::getpid(), ++counter);
+  fs::remove_all(scratch, ec);
+  if (!fs::create_directories(scratch, ec)) return false;
+  const fs::path copy = scratch / "prefs.db";
+  bool ok = fs::copy_file(file, copy, ec);
+  for (const char* suffix : {"-wal", "-journal"}) {
+    if (ok && fs::exists(file + suffix, ec))
+      ok = fs::copy_file(file + suffix, copy.string() + suffix, ec);
+  }
+  if (ok) {
+    sqlite3* source = nullptr;
+    ok = sqlite3_open_v2(copy.c_str(), &source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                         nullptr) == SQLITE_OK &&
+         sqlite3_exec(source, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(source);
+    ok = ok && CopyFrom(copy.string());
+  }
+  fs::remove_all(scratch, ec);
+  return ok;
 }
 
 std::optional<std::string> PreferenceStore::Impl::MoveAside(const std::string& file,
@@ -410,9 +591,38 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const PreferenceStoreDef&
     impl->movedAside = *aside;
     result = impl->OpenFile(def);
   }
+  if (result.outcome != OpenOutcome::Ok && !impl->readOnly && fs::is_regular_file(def.path, ec)) {
+    // The player's progress may be there and readable, only not writable (a
+    // read-only file or folder): the game plays on from a copy of it, and the
+    // file stays as it is.
+    impl->path.clear();
+    if (impl->OpenMemory() && impl->CopyFrom(def.path)) {
+      log.Errorf(
+          "prefs: cannot write the store {} ({}); playing on from a copy in memory, "
+          "progress is kept only until quit",
+          def.path, result.reason);
+      return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+    }
+    log.Errorf("prefs: cannot open the store {} ({}); progress is kept only until quit", def.path,
+               result.reason);
+    return inMemory(std::move(impl));
+  }
   if (result.outcome != OpenOutcome::Ok) {
-    if (impl->readOnly) {
+    if (impl->readOnly && result.nothingStored) {
       log.Infof("prefs: {}: {}; reading it as empty", def.path, result.reason);
+    } else if (impl->readOnly && fs::is_regular_file(def.path, ec)) {
+      impl->path.clear();
+      if (impl->OpenMemory() && impl->CopyThroughScratch(def.path)) {
+        impl->path = def.path;  // what it shows is that file's contents
+        log.Infof("prefs: {}: {}; read through a recovered copy", def.path, result.reason);
+        return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+      }
+      log.Errorf("prefs: cannot read the store {} ({}); reading it as empty", def.path,
+                 result.reason);
+      return inMemory(std::move(impl));
+    } else if (impl->readOnly) {
+      log.Errorf("prefs: cannot read the store {} ({}); reading it as empty", def.path,
+                 result.reason);
     } else {
       log.Errorf("prefs: cannot open the store {} ({}); progress is kept only until quit", def.path,
                  result.reason);
@@ -458,14 +668,7 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 
 bool PreferenceStore::SetInt(std::string_view key, int value) {
   if (impl_->RefuseWrite(key)) return false;
-  StatementUse use(impl_->upsert);
-  use.BindText(1, key);
-  use.BindInt(2, value);
-  const int rc = use.Step();
-  if (rc != SQLITE_DONE) {
-    impl_->ReportFailure("write", key, rc);
-    return false;
-  }
+  if (!impl_->Write(key, PreferenceKind::Int, value, {})) return false;
   if (auto it = impl_->reportedKeys.find(key); it != impl_->reportedKeys.end())
     impl_->reportedKeys.erase(it);
   return true;
@@ -473,14 +676,7 @@ bool PreferenceStore::SetInt(std::string_view key, int value) {
 
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
   if (impl_->RefuseWrite(key)) return false;
-  StatementUse use(impl_->upsert);
-  use.BindText(1, key);
-  use.BindText(2, value);
-  const int rc = use.Step();
-  if (rc != SQLITE_DONE) {
-    impl_->ReportFailure("write", key, rc);
-    return false;
-  }
+  if (!impl_->Write(key, PreferenceKind::String, 0, value)) return false;
   if (auto it = impl_->reportedKeys.find(key); it != impl_->reportedKeys.end())
     impl_->reportedKeys.erase(it);
   return true;

@@ -11,14 +11,21 @@
 // - a damaged or foreign file found at open is moved aside under a name with
 //   the time in it ("prefs.db.damaged-20261223-014501"), the log names both
 //   paths, and a fresh store starts;
+// - a file of ours that can be read but not written (a read-only file or
+//   folder) is left alone and the store runs in memory from a copy of it,
+//   with one error in the log: the game plays on with the player's progress;
 // - a file that cannot be opened at all (no permission, locked) is left alone
 //   and the store runs in memory for this run, with an error in the log;
+// - the file's schema is checked before anything is written to it, so a
+//   foreign file is moved aside byte for byte as it was;
 // - a read or write that fails at run time (disk full, I/O error) logs an
 //   error naming the key and returns the default / false.
 //
 // A value of the other kind under a key (an integer read as a string or the
-// reverse) reads as the caller's default with one error in the log; it stays
-// stored as it is until that key is written again.
+// reverse) reads as the caller's default with one error in the log. Writing
+// the key then first copies the old value, in the same transaction, to the
+// table "prefs_replaced" (key, value, replaced_at) and logs its old text, so
+// nothing stored is lost.
 //
 // Main thread only. Owned by whoever opened it (the app keeps one for the run).
 #include <cstdint>
@@ -92,7 +99,8 @@ class PreferenceStore {
   // Every stored key, in byte order.
   std::vector<std::string> Keys() const;
 
-  // The file behind the store; empty when it runs in memory.
+  // The file behind the store; empty when it runs in memory, except for a
+  // read-only view of a file that had to be read through a recovered copy.
   const std::string& Path() const;
   bool IsInMemory() const;
   // Where a damaged file found at open was moved to; empty if none was.

@@ -33,7 +33,9 @@ std::string_view KindName(RemoteValueKind kind) {
 
 // What a JSON value is, for messages: `the string "yes"`, `null`, `an array`.
 std::string Describe(const json& value) {
-  std::string text = value.dump();
+  // Only scalars are written out: an array or object may nest deep.
+  std::string text;
+  if (value.is_primitive()) text = value.dump();
   if (text.size() > 40) text = text.substr(0, 37) + "...";
   switch (value.type()) {
     case json::value_t::null:
@@ -108,30 +110,42 @@ RemoteConfig RemoteConfig::LoadText(std::string_view text, std::string_view sour
   // last too but say so, since one of the two values was somebody's mistake.
   std::set<std::string> seen;
   std::vector<std::string> duplicates;
+  bool tooDeep = false;
   json::parser_callback_t noteKeys = [&](int depth, json::parse_event_t event, json& parsed) {
     if (event == json::parse_event_t::key && depth == 1 && parsed.is_string()) {
       if (!seen.insert(parsed.get<std::string>()).second) duplicates.push_back(parsed);
     }
+    // A value nested too deep is dropped as it is read, so it costs no memory.
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth > kMaxRemoteDepth) {
+      tooDeep = true;
+      return false;
+    }
     return true;
   };
-  json root = json::parse(text.begin(), text.end(), noteKeys, /*allow_exceptions=*/false);
-  if (root.is_discarded()) {
-    // Parse again for the position of the fault; the callback pass reports none.
-    std::string where = "not valid JSON";
-    try {
-      json unused = json::parse(text.begin(), text.end());
-      (void)unused;
-    } catch (const json::parse_error& e) {
-      // Drop the library's "[json.exception.parse_error.101] " tag; keep the position.
-      std::string_view what = e.what();
-      if (auto end = what.find("] "); what.starts_with("[") && end != std::string_view::npos)
-        what.remove_prefix(end + 2);
-      where = fmt::format("not valid JSON ({})", what);
-    }
+  auto failWhole = [&](std::string_view why) {
     ++config.errorCount_;
-    log.Errorf("remote-config: {}: {}; every remote variable keeps its default", sourceName, where);
+    log.Errorf("remote-config: {}: {}; every remote variable keeps its default", sourceName, why);
     return config;
+  };
+  // The library throws for more than syntax (a number too big for a double
+  // is out_of_range), so every one of its exceptions is caught here.
+  json root;
+  try {
+    root = json::parse(text.begin(), text.end(), noteKeys, /*allow_exceptions=*/true);
+  } catch (const json::exception& e) {
+    // Drop the library's "[json.exception.parse_error.101] " tag; keep the position.
+    std::string_view what = e.what();
+    if (auto end = what.find("] "); what.starts_with("[") && end != std::string_view::npos)
+      what.remove_prefix(end + 2);
+    return failWhole(fmt::format("not valid JSON ({})", what));
+  } catch (const std::exception& e) {
+    return failWhole(fmt::format("cannot be read ({})", e.what()));
   }
+  if (tooDeep) {
+    return failWhole(fmt::format("values nest deeper than {} levels", kMaxRemoteDepth));
+  }
+  if (root.is_discarded()) return failWhole("not valid JSON");
   if (!root.is_object()) {
     ++config.errorCount_;
     log.Errorf(
@@ -142,11 +156,17 @@ RemoteConfig RemoteConfig::LoadText(std::string_view text, std::string_view sour
   }
   for (const auto& key : duplicates) error(key, "appears more than once; the last value is used");
 
-  for (const auto& [key, value] : root.items()) {
+  for (const auto& item : root.items()) {
+    const std::string& key = item.key();
+    const json& value = item.value();
     std::optional<RemoteValueKind> wanted;
+    const RemoteKey* range = nullptr;
     if (!knownKeys.empty()) {
       for (const RemoteKey& known : knownKeys) {
-        if (known.key == key) wanted = known.kind;
+        if (known.key == key) {
+          wanted = known.kind;
+          range = &known;
+        }
       }
       if (!wanted) {
         error(key, "unknown key; ignored");
@@ -201,6 +221,16 @@ RemoteConfig RemoteConfig::LoadText(std::string_view text, std::string_view sour
         }
         stored.floatValue = value.get<double>();
         break;
+    }
+    if (range && stored.kind != RemoteValueKind::Bool) {
+      const double number = stored.kind == RemoteValueKind::Int
+                                ? static_cast<double>(stored.intValue)
+                                : stored.floatValue;
+      if (!(number >= range->min && number <= range->max)) {
+        error(key, fmt::format("{} is outside its range [{}, {}]; keeping its default",
+                               value.dump(), range->min, range->max));
+        continue;
+      }
     }
     config.values_[key] = stored;
   }

@@ -8,15 +8,17 @@
 // take the caller's default, which is returned whenever the file has no
 // usable value for the key.
 //
-// Bad input never stops the game: a missing or malformed file leaves every
-// value at its default; an unknown key or a value of the wrong kind is
-// dropped with an error naming the file and the key, and the other keys
-// still load. Every message starts with "remote-config:".
+// Bad input never stops the game: a missing or malformed file (including a
+// number too big for a double, or values nested too deep) leaves every value
+// at its default; an unknown key, a value of the wrong kind or one outside
+// its key's range is dropped with an error naming the file and the key, and
+// the other keys still load. Every message starts with "remote-config:".
 //
 // A plain value type; the app loads one and hands it to whoever fetches the
 // remote variables. It keeps a pointer to the log it was loaded with, which
 // must outlive it.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -30,11 +32,18 @@ namespace engine {
 
 enum class RemoteValueKind { Bool, Int, Float };
 
-// A key the caller knows, with the kind its value must have.
+// A key the caller knows, with the kind its value must have and, for numbers,
+// the range it must fall in (both ends included); a value outside it is
+// dropped with an error and the key keeps its default.
 struct RemoteKey {
   std::string key;
   RemoteValueKind kind = RemoteValueKind::Bool;
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
 };
+
+// Values nest no deeper than this; a deeper file is not a remote configuration.
+inline constexpr int kMaxRemoteDepth = 64;
 
 // The kind that a key's prefix names, or nothing for a key without one.
 std::optional<RemoteValueKind> RemoteKindFromKey(std::string_view key);

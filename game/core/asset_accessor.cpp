@@ -13,7 +13,7 @@ bool HoldsAccessor(const nlohmann::json& node) {
   const auto components = node.find("components");
   if (components == node.end() || !components->is_array()) return false;
   return std::any_of(components->begin(), components->end(), [](const nlohmann::json& c) {
-    return c.is_object() && c.value("type", "") == "AssetAccessor";
+    return engine::ComponentTypeOf(c) == "AssetAccessor";
   });
 }
 

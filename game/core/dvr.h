@@ -11,6 +11,7 @@
 // A missing key keeps the default below; a malformed or wrongly typed value
 // is reported by engine::RemoteConfig and also keeps the default.
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,9 @@ class DVR {
     bool boolDefault = false;
     std::int64_t intDefault = 0;
     double floatDefault = 0.0;
+    // The range a remote number must fall in; out of it, the default holds.
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
   };
   // All 36, in declaration order.
   static std::span<const Variable> Variables();

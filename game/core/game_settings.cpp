@@ -69,8 +69,18 @@ void CurveDatum::Fields(engine::FieldVisitor& v) {
   v("keys", keys, engine::kRequired);
 }
 
+namespace {
+// Counts that the level builds objects for are bounded: each score block is
+// a segment of its own and each lane a row of balls.
+engine::FieldOptions SettingsFieldOptions(std::string_view field) {
+  if (field == "numberOfBonusScoreBlocks") return engine::IntRange(1, 200, true);
+  if (field == "numberOfBossBallLanes") return engine::IntRange(1, 50, true);
+  return engine::kRequired;
+}
+}  // namespace
+
 void GameSettings::Fields(engine::FieldVisitor& v) {
-#define CHOMPION_SETTINGS_VISIT(type, field, getter) v(#field, field, engine::kRequired);
+#define CHOMPION_SETTINGS_VISIT(type, field, getter) v(#field, field, SettingsFieldOptions(#field));
 #define CHOMPION_SETTINGS_VISIT_HAPTIC(type, field, getter) VisitHaptic(v, #field, field);
   CHOMPION_SETTINGS_CONTROLS(CHOMPION_SETTINGS_VISIT)
   v("cameraType", cameraType, engine::kRequired);

@@ -1,5 +1,7 @@
 #include "game/flow/level_manager.h"
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "engine/core/engine.h"
@@ -131,6 +133,14 @@ void LevelManager::OnUpdate() {
   loadingScreenTimeLeft -= GetEngine().GetTime().deltaTime;
 }
 
+namespace {
+// The level after `level`; the last int stays the last rather than wrapping
+// round to a negative number (which would read back as level 1).
+int NextLevelNumber(int level) {
+  return level < std::numeric_limits<int>::max() ? level + 1 : level;
+}
+}  // namespace
+
 void LevelManager::ReloadLevel(bool shouldIncrementLevelNumber) {
   engine::Log& log = GetEngine().GetLog();
   if (reloadRequested_) {
@@ -144,11 +154,11 @@ void LevelManager::ReloadLevel(bool shouldIncrementLevelNumber) {
     if (settings && AreAllProgressionUnlocksDone(*settings, *save, &log))
       save->SetLastProgressionUnlockLevel(save->CurrentLevel());
     const int levelBefore = save->CurrentLevel();
-    save->SetCurrentLevel(levelBefore + 1);
+    save->SetCurrentLevel(NextLevelNumber(levelBefore));
     // The skin level follows the level number until it is first written; read
     // it as it was before the level rose (a pending skin level is stored by now).
     const int skinLevel = save->IsSkinLevelStored() ? save->CurrenSkintLevel() : levelBefore;
-    save->SetCurrenSkintLevel(skinLevel + 1);
+    save->SetCurrenSkintLevel(NextLevelNumber(skinLevel));
   }
   LoadingSceneManager* loader = LoadingSceneManager::Instance();
   if (!loader) {

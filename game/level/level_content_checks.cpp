@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/templates.h"
 #include "game/level/island_clear_check.h"
 #include "game/level/level_data.h"
 #include "game/level/level_generation_data.h"
@@ -16,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kMaxTemplateDepth = 16;
+using engine::kMaxTemplateDepth;
 
 // The component entries of a node, its base template's first ("template").
 void CollectComponents(engine::Assets& assets, const json& node, std::vector<const json*>& out,
@@ -32,23 +33,30 @@ void CollectComponents(engine::Assets& assets, const json& node, std::vector<con
 
 const json* FindComponent(const std::vector<const json*>& components, std::string_view type) {
   for (const json* c : components)
-    if (c->value("type", "") == type) return c;
+    if (engine::ComponentTypeOf(*c) == type) return c;
   return nullptr;
 }
 
-bool TreeHasComponent(engine::Assets& assets, const json& node, std::string_view type,
-                      int depth = 0) {
-  if (!node.is_object() || depth > kMaxTemplateDepth) return false;
+// `budget` bounds the nodes visited, as a build would: a template that
+// includes itself several times would otherwise be walked exponentially.
+bool TreeHasComponent(engine::Assets& assets, const json& node, std::string_view type, int depth,
+                      int& budget) {
+  if (!node.is_object() || depth > kMaxTemplateDepth || --budget < 0) return false;
   std::vector<const json*> components;
   CollectComponents(assets, node, components);
   if (FindComponent(components, type)) return true;
   if (auto base = node.find("template"); base != node.end() && base->is_string())
     if (const json* inner = assets.Json(base->get<std::string>()))
-      if (TreeHasComponent(assets, *inner, type, depth + 1)) return true;
+      if (TreeHasComponent(assets, *inner, type, depth + 1, budget)) return true;
   if (auto children = node.find("children"); children != node.end() && children->is_array())
     for (const json& child : *children)
-      if (TreeHasComponent(assets, child, type, depth + 1)) return true;
+      if (TreeHasComponent(assets, child, type, depth + 1, budget)) return true;
   return false;
+}
+
+bool TreeHasComponent(engine::Assets& assets, const json& node, std::string_view type) {
+  int budget = engine::kMaxTemplateNodes;
+  return TreeHasComponent(assets, node, type, 0, budget);
 }
 
 SegmentKind KindOfComponents(const std::vector<const json*>& components) {

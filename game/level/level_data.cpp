@@ -12,7 +12,8 @@ void LevelData::SequenceElementData::Fields(engine::FieldVisitor& v) {
 
 void LevelData::Sequence::Fields(engine::FieldVisitor& v) {
   v("random", random);
-  v("numberOfSegments", numberOfSegments);
+  // Each segment is built; a long level has a few dozen.
+  v("numberOfSegments", numberOfSegments, engine::IntRange(0, 500));
   v("levelSegments", levelSegments, engine::kRequired);
 }
 

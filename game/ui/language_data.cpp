@@ -20,7 +20,15 @@ void LanguageData::Validate(engine::AssetValidation& check) const {
     check.Error("languageText", "a text resource path may not leave the assets folder");
     return;
   }
+  if (languageText.empty()) return;  // reported as a missing required field
   std::filesystem::path file = check.assets.Root() / languageText;
+  // Only a plain file is read: a folder (or a device) handed to the XML
+  // reader reports a nonsense size and would have it allocate without bound.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    check.Error("languageText", "\"" + languageText + "\": no such text resource");
+    return;
+  }
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_file(file.c_str());
   if (!parsed) {

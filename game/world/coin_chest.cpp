@@ -39,7 +39,8 @@ void CoinChest::Fields(engine::FieldVisitor& v) {
   v("coinChestAnimEventForwarder", coinChestAnimEventForwarder);
   v("chestCollider", chestCollider);
   v("chestCoinPrefab", chestCoinPrefab);
-  v("numberOfChestCoinsFormed", numberOfChestCoinsFormed);
+  // Each is an object of its own; a few hundred is a shower, more is a fault.
+  v("numberOfChestCoinsFormed", numberOfChestCoinsFormed, engine::IntRange(0, 500));
   v("chestOpenParticleEffects", chestOpenParticleEffects);
 }
 

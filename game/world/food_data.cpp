@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/templates.h"
 #include "game/character/character_levels_data.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/game_settings.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kFirstRequiredFoodID = 301;
 constexpr int kLastRequiredFoodID = 309;
-constexpr int kMaxTemplateDepth = 16;
+using engine::kMaxTemplateDepth;
 
 struct FoodComponentJson {
   std::optional<int> health;
@@ -32,23 +33,26 @@ std::optional<int> IntField(const nlohmann::json& component, const char* name) {
 }
 
 // Every "Food" component of a template's tree, following template instances.
+// `budget` bounds the nodes visited, as a build would (a template that
+// includes itself several times would otherwise be walked exponentially).
 void CollectFoodComponents(engine::Assets& assets, const nlohmann::json& node, int depth,
-                           std::vector<FoodComponentJson>& out) {
-  if (!node.is_object() || depth > kMaxTemplateDepth) return;
+                           std::vector<FoodComponentJson>& out, int& budget) {
+  if (!node.is_object() || depth > kMaxTemplateDepth || --budget < 0) return;
   if (auto t = node.find("template"); t != node.end() && t->is_string()) {
     if (const nlohmann::json* inner = assets.Json(t->get<std::string>())) {
-      CollectFoodComponents(assets, *inner, depth + 1, out);
+      CollectFoodComponents(assets, *inner, depth + 1, out, budget);
     }
   }
   if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
     for (const nlohmann::json& c : *comps) {
-      if (c.is_object() && c.value("type", "") == "Food") {
+      if (engine::ComponentTypeOf(c) == "Food") {
         out.push_back({IntField(c, "health"), IntField(c, "requiredLevel")});
       }
     }
   }
   if (auto children = node.find("children"); children != node.end() && children->is_array()) {
-    for (const nlohmann::json& child : *children) CollectFoodComponents(assets, child, depth, out);
+    for (const nlohmann::json& child : *children)
+      CollectFoodComponents(assets, child, depth, out, budget);
   }
 }
 
@@ -97,7 +101,8 @@ void CheckFoodTemplates(engine::Assets& assets, const engine::ComponentRegistry&
     const nlohmann::json* node = assets.Json(file);
     if (!node) continue;  // reported as a dangling reference
     std::vector<FoodComponentJson> foods;
-    CollectFoodComponents(assets, *node, 0, foods);
+    int budget = engine::kMaxTemplateNodes;
+    CollectFoodComponents(assets, *node, 0, foods, budget);
     if (foods.empty()) {
       if (foodTypeKnown) {
         errors.push_back({file, "",

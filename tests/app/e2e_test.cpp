@@ -219,9 +219,11 @@ TEST(BotRun, AKillDuringLevelEndLosesNoBankedCoins) {
           dataDir.c_str(), "--trace", tracePath.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Kill it once the level end has begun (the won state entered).
+  // Kill it once the level end has begun (the won state entered). The bound
+  // only catches a hung run: a level takes far longer under a sanitizer.
   bool levelEnd = false;
-  for (int i = 0; i < 3000 && !levelEnd; ++i) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  while (!levelEnd && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::ifstream in(trace);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

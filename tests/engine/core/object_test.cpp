@@ -13,8 +13,12 @@ using engine::Ref;
 
 class Counter : public engine::Component {
  public:
-  void OnUpdate() override { ++updates; }
+  void OnUpdate() override {
+    ++updates;
+    if (tally) *tally = updates;
+  }
   int updates = 0;
+  int* tally = nullptr;  // outlives the component, for counts read after it is gone
 };
 
 TEST(Ref, ReadsEmptyOnceTargetIsDestroyed) {
@@ -65,12 +69,13 @@ TEST(Destroy, DuringIterationSkipsTheDestroyedAndDefersNewObjects) {
   auto& a = e.CreateGameObject("A");
   auto& b = e.CreateGameObject("B");
   auto& d = a.AddComponent<Destroyer>();
-  auto& counter = b.AddComponent<Counter>();
+  int bUpdates = 0;
+  b.AddComponent<Counter>().tally = &bUpdates;
   e.Step(0.02f);  // starts
   d.target = &b;
   d.spawn = true;
   e.Step(0.02f);
-  EXPECT_EQ(counter.updates, 1);  // B was updated in frame 1 only
+  EXPECT_EQ(bUpdates, 1);  // B was updated in frame 1 only (and is gone now)
   auto spawned = e.FindObjectsOfType<Counter>();
   ASSERT_EQ(spawned.size(), 1u);
   EXPECT_EQ(spawned[0]->updates, 0);  // new objects start next frame

@@ -331,7 +331,8 @@ TEST_F(CoinCollectionTest, CoinsInTheAirAreBankedOnceWhenTheGameQuits) {
   Frame(4);
   engine->Quit();
   EXPECT_EQ(store->GetInt(save_keys::kNumberOfPlayerCoins, 0), 30);
-  engine.reset();  // the scenes go after the quit: nothing is banked twice
+  capture.reset();  // it listens to the engine's log, so it goes first
+  engine.reset();   // the scenes go after the quit: nothing is banked twice
   EXPECT_EQ(store->GetInt(save_keys::kNumberOfPlayerCoins, 0), 30);
 }
 

@@ -43,13 +43,13 @@ TEST_F(WorldScene, CoinsGoOntoTheCoinsLayerAsATriggerShowingTheirValue) {
 TEST_F(WorldScene, CoinsAreCollectedOnceEvenWhenTouchedTwiceInOneStep) {
   BootWithPlayer();
   FirstTouch();
-  Coins* coins = Place("coin", CoinNode(5, /*twoColliders=*/true), {0, 0, 3}).GetComponent<Coins>();
+  engine::Ref<Coins> coins(
+      Place("coin", CoinNode(5, /*twoColliders=*/true), {0, 0, 3}).GetComponent<Coins>());
   events.clear();
   Drive({0, 0, 4}, 40);
-  EXPECT_TRUE(coins->IsDestroyed());
+  EXPECT_FALSE(coins) << "collected and gone";
   EXPECT_EQ(player->CoinsCollectedInThisLevel(), 5);
   EXPECT_EQ(Count("onCoinsCollected"), 1);
-  EXPECT_EQ(coins->Collect(), 0);
 }
 
 TEST_F(WorldScene, CoinsStayWhereTheyAreBeforeTheFirstTouch) {
@@ -63,7 +63,7 @@ TEST_F(WorldScene, CoinsStayWhereTheyAreBeforeTheFirstTouch) {
 
 TEST_F(WorldScene, TheFlyingBossCollectsCoinsForThePlayer) {
   BootWithPlayer();
-  Coins* coins = Place("coin", CoinNode(25), {10, 0, 10}).GetComponent<Coins>();
+  engine::Ref<Coins> coins(Place("coin", CoinNode(25), {10, 0, 10}).GetComponent<Coins>());
   engine::GameObject& boss = Place("boss",
                                    {{"name", "BossPart"},
                                     {"layer", "Boss"},
@@ -76,7 +76,7 @@ TEST_F(WorldScene, TheFlyingBossCollectsCoinsForThePlayer) {
     boss.GetComponent<engine::Rigidbody>()->SetVelocity({0, 0, 5});
     Step();
   }
-  EXPECT_TRUE(coins->IsDestroyed());
+  EXPECT_FALSE(coins) << "collected and gone";
   EXPECT_EQ(Count("onBossHitCoins 25"), 1);
   EXPECT_EQ(player->CoinsCollectedInThisLevel(), 25) << "banked without the player touching them";
 }
@@ -292,8 +292,9 @@ TEST_F(ChestScene, FlyingCoinsFollowTheMovingPlayer) {
   const glm::vec3 p = coin.GetTransform().Position();
   EXPECT_GT(p.x, 3.0f);
   EXPECT_LT(p.x, 7.0f);
+  engine::Ref<engine::GameObject> coinRef(coin);
   Step(30);
-  EXPECT_TRUE(coin.IsDestroyed());
+  EXPECT_FALSE(coinRef) << "landed and gone";
   EXPECT_EQ(player->CoinsCollectedInThisLevel(), 3);
   EXPECT_TRUE(markers.empty()) << "only the first coin of a burst shows a total";
 }

@@ -52,13 +52,14 @@ TEST_P(EatingRules, WalkingIntoFood) {
   player->SetCurrentHealth(c.startHealth);
   Food* food = Place("food", FoodNode(c.foodLevel), {0, 0, 3}).GetComponent<Food>();
   ASSERT_NE(food, nullptr);
+  engine::Ref<Food> foodRef(food);  // an eaten food's memory goes at the end of its frame
   if (c.firstTouch) FirstTouch();
   events.clear();
   markers.clear();
 
   Drive({0, 0, 4}, 40);
 
-  EXPECT_EQ(food->IsDestroyed(), c.eaten);
+  EXPECT_EQ(!foodRef, c.eaten);
   EXPECT_EQ(player->CurrentHealth(), c.healthAfter);
   EXPECT_EQ(player->CoinsCollectedInThisLevel(), c.coinsAfter);
   EXPECT_EQ(Count("onTooWeakFoodHit"), c.tooWeakEvents);
@@ -104,8 +105,9 @@ TEST_F(WorldScene, TooBigFoodBecomesPassableOnTheNextHealthUpdate) {
   player->AddHealth(HealthForLevel(2) - 1);
   ASSERT_EQ(player->CurrentLevel(), 2);
   EXPECT_TRUE(AllTriggers(*food));
+  engine::Ref<Food> foodRef(food);
   Drive({0, 0, 4}, 40);
-  EXPECT_TRUE(food->IsDestroyed());
+  EXPECT_FALSE(foodRef) << "eaten";
   EXPECT_EQ(player->CurrentHealth(), HealthForLevel(2) + kFoodHealth[1]);
 }
 
@@ -133,8 +135,9 @@ TEST_F(WorldScene, AnyLevelFoodBonusMakesFoodPassableAndEdibleAtOnce) {
   ASSERT_TRUE(AllSolid(*food));
   food->SetRequiredLevel(1);
   EXPECT_TRUE(AllTriggers(*food));
+  engine::Ref<Food> foodRef(food);
   Drive({0, 0, 4}, 40);
-  EXPECT_TRUE(food->IsDestroyed());
+  EXPECT_FALSE(foodRef) << "eaten";
 }
 
 TEST_F(WorldScene, OutlineStyleIsChosenOnEntryToTheHighlightVolume) {

@@ -115,7 +115,8 @@ TEST_F(WorldScene, ObstacleGoesTheDelayAfterTheHit) {
   BootWithPlayer();
   Obstacle* obstacle = Place("obstacle", ObstacleNode(false, 1, /*destroyOnHit=*/true), {0, 0, 3})
                            .GetComponent<Obstacle>();
-  engine::GameObject* splinters = obstacle->hitParticleEffect.Get();
+  engine::Ref<engine::GameObject> splinters(obstacle->hitParticleEffect.Get());
+  engine::Ref<Obstacle> obstacleRef(obstacle);
   int framesToHit = 0;
   while (!obstacle->Used() && framesToHit < 60) {
     Drive({0, 0, 4}, 1);
@@ -123,10 +124,10 @@ TEST_F(WorldScene, ObstacleGoesTheDelayAfterTheHit) {
   }
   ASSERT_TRUE(obstacle->Used());
   Step(20);  // 0.4 s
-  EXPECT_FALSE(obstacle->IsDestroyed());
+  EXPECT_TRUE(obstacleRef);
   Step(10);
-  EXPECT_TRUE(obstacle->IsDestroyed());
-  EXPECT_FALSE(splinters->IsDestroyed()) << "the detached effect stays";
+  EXPECT_FALSE(obstacleRef);
+  EXPECT_TRUE(splinters) << "the detached effect stays";
 }
 
 struct DamageCase {
@@ -202,11 +203,12 @@ TEST_F(MissileScene, RollsBackFromTheFarEndKeepingItsOffsetAndHeight) {
   EXPECT_NEAR(p.y, 0.5f, 1e-5f);
   EXPECT_NEAR(p.z, 40.0f, 1e-3f) << "placed at the path's far end";
   // Then back 10 units a second, 0.2 a step, to the destroy point at 5.
+  engine::Ref<game::Missile> missileRef(&missile);
   Step(170);
-  EXPECT_FALSE(missile.IsDestroyed());
+  ASSERT_TRUE(missileRef);
   EXPECT_NEAR(missile.GetTransform().Position().z, 6.0f, 1e-3f);
   Step(10);
-  EXPECT_TRUE(missile.IsDestroyed()) << "removed at the destroy point without a hit";
+  EXPECT_FALSE(missileRef) << "removed at the destroy point without a hit";
   EXPECT_EQ(Count("onBossBallHitPlayer"), 0);
 }
 
@@ -220,10 +222,9 @@ TEST_F(MissileScene, HitsThePlayerOnlyDuringTheBridgePhase) {
 
   runnerState = true;
   player->GetTransform().SetPosition({3, 0, 30});
-  game::Missile& inside = Launch({3, 0, 38});
+  engine::Ref<game::Missile> inside(&Launch({3, 0, 38}));
   Step(60);
-  EXPECT_TRUE(inside.Used());
-  EXPECT_TRUE(inside.IsDestroyed());
+  EXPECT_FALSE(inside) << "used on the player and gone";
   EXPECT_EQ(Count("onBossBallHitPlayer"), 1);
   EXPECT_EQ(player->CurrentHealth(), 1) << "a missile itself costs no health";
 }

@@ -31,11 +31,14 @@ TEST_F(RealContent, ALevelOneMonsterEatsAnAppleButNotTheBigOne) {
   FirstTouch();
   auto* small = Spawn("templates/foods/apple/level_1", {0, 0, 3}).GetComponent<game::Food>();
   auto* big = Spawn("templates/foods/apple/level_3", {0, 0, 8}).GetComponent<game::Food>();
+  const int smallHealth = small->Health();
+  engine::Ref<game::Food> smallRef(small);
+  engine::Ref<game::Food> bigRef(big);
   events.clear();
   Drive({0, 0, 4}, 100);
-  EXPECT_TRUE(small->IsDestroyed());
-  EXPECT_FALSE(big->IsDestroyed());
-  EXPECT_EQ(player->CurrentHealth(), 1 + small->Health());
+  EXPECT_FALSE(smallRef) << "eaten";
+  EXPECT_TRUE(bigRef) << "too big";
+  EXPECT_EQ(player->CurrentHealth(), 1 + smallHealth);
   EXPECT_EQ(Count("onTooWeakFoodHit"), 1);
   EXPECT_LT(player->GetTransform().Position().z, 8.0f);
 }
@@ -44,13 +47,13 @@ TEST_F(RealContent, ABarrelCostsTheBallDamageAndBursts) {
   BootWithPlayer();
   FirstTouch();
   player->SetCurrentHealth(20);
-  auto* barrel =
-      Spawn("templates/world/obstacles/barrel", {0, 0, 3}).GetComponent<game::Obstacle>();
+  engine::Ref<game::Obstacle> barrel(
+      Spawn("templates/world/obstacles/barrel", {0, 0, 3}).GetComponent<game::Obstacle>());
   Drive({0, 0, 4}, 40);
   EXPECT_EQ(Count("onPlayerHitObstacle"), 1);
   EXPECT_EQ(player->CurrentHealth(), 20 - kBossBallDamage);
   Step(10);
-  EXPECT_TRUE(barrel->IsDestroyed());
+  EXPECT_FALSE(barrel) << "burst";
 }
 
 TEST_F(RealContent, TheIslandGateOpensAtTheGateLevelAndItsBricksFall) {
@@ -99,9 +102,9 @@ TEST_F(RealContent, AMissileOnTheBridgeCostsTheBallDamageOnce) {
            {{"name", "Ground"}, {"components", {{{"type", "RunnerGround"}}}}}}}});
   player->SetCurrentHealth(20);
   player->GetTransform().SetPosition({0, 0, 30});
-  engine::GameObject& missile = Spawn("templates/world/missile", {0, 0, 38});
+  engine::Ref<engine::GameObject> missile(Spawn("templates/world/missile", {0, 0, 38}));
   Step(80);
-  EXPECT_TRUE(missile.IsDestroyed());
+  EXPECT_FALSE(missile) << "used on the player and gone";
   EXPECT_EQ(Count("onBossBallHitPlayer"), 1);
   EXPECT_EQ(Count("onPlayerHitObstacle"), 1);
   EXPECT_EQ(player->CurrentHealth(), 20 - kBossBallDamage);
