@@ -6,26 +6,26 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_components.h"
-#include "game/character/player_character.h"
-#include "game/character/player_runner.h"
-#include "game/core/asset_accessor.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/boss/boss_fight_state.h"
+#include "game/character/player_character.h"
+#include "game/character/player_runner.h"
+#include "game/core/asset_accessor.h"
 #include "game/flow/game_lost_state.h"
 #include "game/flow/game_runner_state.h"
-#include "game/flow/game_won_state.h"
-#include "game/services/ad_manager.h"
-#include "game/ui/end_coins_multiplier_ui.h"
-#include "game/ui/revive_after_death_ui.h"
 #include "game/flow/game_state.h"
+#include "game/flow/game_won_state.h"
 #include "game/flow/main_menu_state.h"
 #include "game/flow/player.h"
 #include "game/level/level_generator.h"
 #include "game/level/level_segment.h"
 #include "game/level/runner_segment.h"
 #include "game/level/start_segment.h"
+#include "game/services/ad_manager.h"
+#include "game/ui/end_coins_multiplier_ui.h"
+#include "game/ui/revive_after_death_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/world/coins.h"
 #include "game/world/food.h"
@@ -34,9 +34,9 @@
 namespace app {
 
 namespace {
-constexpr float kStickTravel = 90.0f;     // pixels the bot moves its finger from the stick's centre
-constexpr float kMenuWait = 0.4f;         // seconds a player looks at the menu before tapping
-constexpr float kLookAhead = 14.0f;       // metres of bridge the bot reads ahead
+constexpr float kStickTravel = 90.0f;  // pixels the bot moves its finger from the stick's centre
+constexpr float kMenuWait = 0.4f;      // seconds a player looks at the menu before tapping
+constexpr float kLookAhead = 14.0f;    // metres of bridge the bot reads ahead
 constexpr float kMaxIslandSeconds = 35.0f;  // then it heads for the exit whatever its size
 }  // namespace
 
@@ -86,13 +86,27 @@ void Bot::Update() {
     return;
   }
   switch (phase_) {
-    case Phase::MainMenu: OnMainMenu(); break;
-    case Phase::Island: OnIsland(); break;
-    case Phase::Bridge: OnBridge(); break;
-    case Phase::Fight: OnFight(); break;
-    case Phase::Won: OnLevelEnd(true); break;
-    case Phase::Lost: OnLevelEnd(false); break;
-    default: ReleaseIfHeld(); break;
+    case Phase::MainMenu:
+      OnMainMenu();
+      break;
+    case Phase::Island:
+      OnIsland();
+      break;
+    case Phase::Bridge:
+      OnBridge();
+      break;
+    case Phase::Fight:
+      OnFight();
+      break;
+    case Phase::Won:
+      OnLevelEnd(true);
+      break;
+    case Phase::Lost:
+      OnLevelEnd(false);
+      break;
+    default:
+      ReleaseIfHeld();
+      break;
   }
 }
 
@@ -132,8 +146,8 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
   int level = player.CurrentLevel();
   float seconds = static_cast<float>(islandFrames_) * engine_.GetTime().deltaTime;
   // The island's gate opens only for a monster of its level: grow to it first.
-  const auto* settings = game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings()
-                                                         : nullptr;
+  const auto* settings =
+      game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings() : nullptr;
   int gateLevel = settings ? settings->RequiredLevelForGateOpen() : 2;
   int wanted = std::max(gateLevel, def_.skill >= 0.5f ? 3 : 2);
   bool grown = level >= std::min(wanted, player.NumberOfLevels());
@@ -242,8 +256,8 @@ void Bot::OnBridge() {
   glm::vec3 pos = root->GetTransform().Position();
   engine::SplineSample here = path.Project(pos);
   float offset = glm::dot(here.right, pos - here.position);
-  const auto* settings = game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings()
-                                                         : nullptr;
+  const auto* settings =
+      game::AssetAccessor::Instance() ? game::AssetAccessor::Instance()->GameSettings() : nullptr;
   float width = settings ? settings->RunnerTrackWidth() : 4.0f;
   float half = width * 0.5f * 0.8f;
 
@@ -256,7 +270,8 @@ void Bot::OnBridge() {
       if (ahead < -0.5f || ahead > kLookAhead) return;
       float side = glm::dot(p - here.position, here.right);
       float gap = std::abs(side - lane);
-      if (gap < radius) score += weight * (1.0f - gap / radius) * (1.0f - ahead / (kLookAhead * 1.5f));
+      if (gap < radius)
+        score += weight * (1.0f - gap / radius) * (1.0f - ahead / (kLookAhead * 1.5f));
     };
     for (const game::Obstacle* o : engine_.FindObjectsOfType<game::Obstacle>())
       consider(o->GetTransform().Position(), -10.0f, 1.4f);
@@ -318,8 +333,8 @@ void Bot::OnFight() {
   }
   if (fight->SlowMoDone()) {
     // The boss flies: the final taps, once the tap hint is up, a second apart.
-    if (fight->FinalTapsDone() < game::BossFightState::kMaxFinalTaps && fight->TimeToFinalTap() <= 0.0f &&
-        !fight->OpenInterval() && framesSinceTap_ > 8)
+    if (fight->FinalTapsDone() < game::BossFightState::kMaxFinalTaps &&
+        fight->TimeToFinalTap() <= 0.0f && !fight->OpenInterval() && framesSinceTap_ > 8)
       Tap(centre);
     return;
   }

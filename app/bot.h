@@ -60,7 +60,7 @@ class Bot {
   std::unordered_set<std::uint64_t> ignoredFood_;
   std::uint64_t targetFood_ = 0;
   int framesNearTarget_ = 0;
-  bool tapPending_ = false;   // a press waiting for its release
+  bool tapPending_ = false;  // a press waiting for its release
   int framesSinceTap_ = 1000;
   bool triedVideo_ = false;
 };

@@ -86,10 +86,18 @@ int RunWindowed(const AppOptions& options) {
     for (const auto& e : events) {
       if (renderer->Overlay().HandleEvent(e)) continue;
       switch (e.type) {
-        case engine::PlatformEventType::Quit: quit = true; break;
-        case engine::PlatformEventType::FocusLost: pause.Lost(engine.GetTime()); break;
-        case engine::PlatformEventType::FocusGained: pause.Gained(engine.GetTime()); break;
-        case engine::PlatformEventType::Resized: resize(e.size); break;
+        case engine::PlatformEventType::Quit:
+          quit = true;
+          break;
+        case engine::PlatformEventType::FocusLost:
+          pause.Lost(engine.GetTime());
+          break;
+        case engine::PlatformEventType::FocusGained:
+          pause.Gained(engine.GetTime());
+          break;
+        case engine::PlatformEventType::Resized:
+          resize(e.size);
+          break;
         default:
           if (input) input->PushPlatformEvent(e);
       }
@@ -103,10 +111,9 @@ int RunWindowed(const AppOptions& options) {
     // Screenshots step at the fixed headless rate, so the picture is repeatable.
     if (screenshot) dt = 1.0f / 60.0f;
     if (dt > kLongestFrame) dt = kLongestFrame;
-    renderer->Overlay().SetStatusLine(fmt::format("frame {}  scene {}", engine.GetTime().frameCount,
-                                                  engine.Scenes().ActiveScene()
-                                                      ? engine.Scenes().ActiveScene()->Name()
-                                                      : "-"));
+    renderer->Overlay().SetStatusLine(
+        fmt::format("frame {}  scene {}", engine.GetTime().frameCount,
+                    engine.Scenes().ActiveScene() ? engine.Scenes().ActiveScene()->Name() : "-"));
     if (bot) bot->Update();
     game.Step(dt);
     if (screenshot && frame + 1 >= screenshotFrames) {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <utility>
 
+#include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collision.h"
 #include "game/character/character.h"
-#include "game/core/target_save_data_controller.h"
-#include "engine/assets/assets.h"
 #include "game/core/save_data_manager.h"
+#include "game/core/target_save_data_controller.h"
 #include "game/level/level_content_marker.h"
 #include "game/level/level_world_hooks.h"
 
@@ -104,7 +104,8 @@ bool AddTargetController(engine::GameObject& target, int targetID) {
 std::string DefaultMarkerPrefab(const LevelContentMarker& marker) {
   if (marker.kind != LevelContentKind::Food) return {};
   int foodID = 301;
-  if (const SaveDataManager* save = SaveDataManager::SceneInstance()) foodID = save->CurrentFoodID();
+  if (const SaveDataManager* save = SaveDataManager::SceneInstance())
+    foodID = save->CurrentFoodID();
   std::string path = fmt::format("templates/world/foods/food_{}_l{}", foodID, marker.level);
   auto* assets = marker.GetEngine().GetModule<engine::Assets>();
   if (assets && !assets->Exists(path)) {

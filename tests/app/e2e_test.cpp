@@ -66,7 +66,7 @@ std::vector<json> ReadTrace(const fs::path& path) {
 TEST(BotRun, TenLevelsFromAFreshSaveReachTheArena) {
   fs::path dir = FreshDir("ten");
   Result r = RunGame("--headless --bot --levels 10 --data-dir " + dir.string() + " --trace " +
-                 (dir / "trace.jsonl").string());
+                     (dir / "trace.jsonl").string());
   ASSERT_EQ(r.code, 0) << r.out;
   json summary = LastJsonLine(r.out);
   for (const char* key : {"levels", "won", "lost", "reached_bridge", "reached_boss", "coins_banked",
@@ -106,8 +106,8 @@ TEST(BotRun, TheSameSeedGivesTheSameTrace) {
   std::string traces[2];
   for (int i = 0; i < 2; ++i) {
     fs::path dir = FreshDir("seed" + std::to_string(i));
-    Result r = RunGame("--headless --bot --levels 2 --seed 7 --data-dir " + dir.string() + " --trace " +
-                   (dir / "trace.jsonl").string());
+    Result r = RunGame("--headless --bot --levels 2 --seed 7 --data-dir " + dir.string() +
+                       " --trace " + (dir / "trace.jsonl").string());
     ASSERT_EQ(r.code, 0);
     std::ifstream in(dir / "trace.jsonl");
     std::stringstream s;
@@ -123,7 +123,7 @@ TEST(DumpLevel, LevelsOneToThirtyAreDistinctAndRepeatAcrossProcesses) {
   std::set<std::string> layouts;
   for (int level = 1; level <= 30; ++level) {
     Result r = RunGame("--headless --level " + std::to_string(level) + " --dump-level --data-dir " +
-                   dir.string());
+                       dir.string());
     ASSERT_EQ(r.code, 0) << "level " << level;
     json layout = json::parse(r.out);
     EXPECT_EQ(layout["level"], level);
@@ -187,7 +187,8 @@ TEST(BotRun, TwentyLevelsWithAndWithoutVideos) {
     EXPECT_EQ(summary["levels"], 20);
     EXPECT_EQ(summary["level_number"].get<int>(), 1 + summary["won"].get<int>());
     json save = json::parse(RunGame("--dump-save --data-dir " + dir.string()).out);
-    EXPECT_EQ(save["NumberOfPlayerCoins"].get<long long>(), summary["coins_banked"].get<long long>());
+    EXPECT_EQ(save["NumberOfPlayerCoins"].get<long long>(),
+              summary["coins_banked"].get<long long>());
     EXPECT_EQ(save["CurrentLevel"], summary["level_number"]);
   }
 }
@@ -244,7 +245,8 @@ namespace {
 // A weak player (the bot at skill 0, no revive videos) loses fights.
 TEST(BotRun, AWeakPlayerLosesFights) {
   fs::path dir = FreshDir("weak");
-  Result r = RunGame("--headless --bot --levels 3 --bot-skill 0 --ads never --data-dir " + dir.string());
+  Result r =
+      RunGame("--headless --bot --levels 3 --bot-skill 0 --ads never --data-dir " + dir.string());
   ASSERT_EQ(r.code, 0) << r.out;
   json summary = LastJsonLine(r.out);
   EXPECT_GE(summary["reached_boss"].get<int>(), 1) << r.out;
