@@ -23,18 +23,19 @@ fs::path ScratchFolder(const std::string& name) {
 }
 
 // The fixture project is configured by CMake itself, so the graph under test is
-// the one our configure step writes, not one written by hand.
+// the one our configure step writes, not one written by hand. Its build folder
+// stays in the build tree, so later runs only re-run the configure step.
 class IncludeLayeringTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    buildDir_ = ScratchFolder("fixture");
+    buildDir_ = CHOMPION_LAYERING_FIXTURE_BUILD;
+    fs::create_directories(buildDir_);
     std::string command =
         std::string("\"") + CHOMPION_CMAKE_COMMAND + "\" -S \"" + kFixture.string() + "\" -B \"" +
         buildDir_.string() + "\" -G \"" + CHOMPION_CMAKE_GENERATOR + "\" -DCMAKE_CXX_COMPILER=\"" +
         CHOMPION_CXX_COMPILER + "\" > \"" + (buildDir_ / "configure.log").string() + "\" 2>&1";
     configured_ = std::system(command.c_str()) == 0;
   }
-  static void TearDownTestSuite() { fs::remove_all(buildDir_); }
 
   void SetUp() override {
     ASSERT_TRUE(configured_) << "configuring the fixture failed; see " << buildDir_;
