@@ -15,8 +15,8 @@ struct AppOptions {
   float botSkill = 0.8f;
   bool botRv = true;
   int seed = 1;
-  std::string dataDir;     // "" = the per-user data folder
-  std::string assetsDir;   // "" = the assets folder beside the build
+  std::string dataDir;    // "" = the per-user data folder
+  std::string assetsDir;  // "" = the assets folder beside the build
   std::string remoteConfig;
   std::string channel = "default";
   std::string ads = "always";

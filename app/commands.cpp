@@ -14,8 +14,6 @@
 #include "app/game_app.h"
 #include "app/run_summary.h"
 #include "app/window_front_end.h"
-#include "game/flow/loading_scene_manager.h"
-#include "game/level/level_dump.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/dvr.h"
@@ -76,7 +74,7 @@ int DumpRemote(const AppOptions& options) {
 }
 
 namespace {
-constexpr float kHeadlessFrame = 1.0f / 60.0f;  // the fixed frame rate of headless runs
+constexpr float kHeadlessFrame = 1.0f / 60.0f;   // the fixed frame rate of headless runs
 constexpr int kMaxFramesPerLevel = 60 * 60 * 5;  // a level that runs 5 minutes is stuck
 
 long long StoredCoins(GameApp& game) {
@@ -141,7 +139,8 @@ int RunHeadless(const AppOptions& options) {
   });
   std::unique_ptr<Bot> bot;
   if (playing)
-    bot = std::make_unique<Bot>(game.GetEngine(), BotDef{options.seed, options.botSkill, options.botRv});
+    bot = std::make_unique<Bot>(game.GetEngine(),
+                                BotDef{options.seed, options.botSkill, options.botRv});
   long long coinsAtStart = StoredCoins(game);
   auto start = std::chrono::steady_clock::now();
   int levelStartFrame = 0;
@@ -181,7 +180,8 @@ int RunHeadless(const AppOptions& options) {
     if (!options.reportPngPath.empty()) report.WritePng(options.reportPngPath, engine.GetLog());
   }
   game.Quit();
-  summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  summary.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.frames = engine.GetTime().frameCount;
   summary.simSeconds = engine.GetTime().time;
   summary.coinsBanked = StoredCoins(game) - coinsAtStart;

@@ -14,13 +14,13 @@
 #include "engine/particles/particles.h"
 #include "engine/physics/physics_def.h"
 #include "engine/physics/physics_world.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/render/material_asset.h"
 #include "engine/render/render_components.h"
+#include "engine/services/remote_config.h"
 #include "engine/spline/spline_component.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_event_system.h"
-#include "engine/prefs/preference_store.h"
-#include "engine/services/remote_config.h"
 #include "game/core/dvr.h"
 #include "game/core/event_trace.h"
 #include "game/core/save_data_manager.h"
@@ -79,11 +79,11 @@ void GameApp::InstallModules(std::unique_ptr<engine::AudioDevice> audio) {
   engine::Input& input = engine::InstallInput(e);
   // Widgets get the same finger the game reads: after the input module has
   // taken this frame's events, its pointer goes to the widget tree.
-  engine::UiEventSystem& ui =
-      engine::UiEventSystem::Install(e, {.screenSize = input.ScreenSize()});
+  engine::UiEventSystem& ui = engine::UiEventSystem::Install(e, {.screenSize = input.ScreenSize()});
   e.AddSystem(engine::FrameStage::Input, [&input, &ui] {
     ui.SetScreenSize(input.ScreenSize());
-    if (input.GetPointerDown()) ui.HandlePointer(engine::PointerAction::Down, input.PointerPosition());
+    if (input.GetPointerDown())
+      ui.HandlePointer(engine::PointerAction::Down, input.PointerPosition());
     if (input.GetPointer() && !input.GetPointerDown())
       ui.HandlePointer(engine::PointerAction::Move, input.PointerPosition());
     if (input.GetPointerUp()) ui.HandlePointer(engine::PointerAction::Up, input.PointerPosition());
@@ -172,18 +172,19 @@ void GameApp::InstallTrace() {
   engine::Engine* e = engine_.get();
   if (!options_.tracePath.empty()) {
     trace_.open(options_.tracePath, std::ios::out | std::ios::trunc);
-    if (!trace_) engine_->GetLog().Errorf("app: cannot write the trace file {}", options_.tracePath);
+    if (!trace_)
+      engine_->GetLog().Errorf("app: cannot write the trace file {}", options_.tracePath);
   }
   if (trace_) {
     AddEventObserver([this, e](const std::string& event, const std::string& arg) {
       trace_ << fmt::format("{{\"frame\": {}, \"time\": {:.4f}, \"event\": {}, \"arg\": {}}}\n",
-                            e->GetTime().frameCount, e->GetTime().time,
-                            engine::trace::Quote(event), arg);
+                            e->GetTime().frameCount, e->GetTime().time, engine::trace::Quote(event),
+                            arg);
     });
   }
   // One sink for the hubs; it fans out to whoever observes the run.
-  engine_->SetModule(std::make_shared<game::EventTrace>(
-      [this](const std::string& event, const std::string& arg) {
+  engine_->SetModule(
+      std::make_shared<game::EventTrace>([this](const std::string& event, const std::string& arg) {
         for (const auto& observer : observers_) observer(event, arg);
       }));
 }

@@ -12,18 +12,9 @@
 #include "game/core/core_components.h"
 #include "game/core/save_data_manager.h"
 #include "game/flow/flow_components.h"
-#include "game/level/level_components.h"
-#include "game/character/character_components.h"
-#include "game/boss/boss_ball_components.h"
-#include "game/boss/boss_components.h"
-#include "game/character/character_renderer.h"
-#include "game/character/renderer_components.h"
-#include "game/character/steering_components.h"
-#include "game/flow/level_manager.h"
-#include "game/world/character_collider.h"
-#include "game/world/coin_chest.h"
-#include "game/world/world_hooks.h"
 #include "game/flow/flow_hooks.h"
+#include "game/flow/level_manager.h"
+#include "game/level/level_components.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
 #include "game/services/ad_manager.h"
@@ -31,13 +22,16 @@
 #include "game/services/analytics_service.h"
 #include "game/services/sdk_manager.h"
 #include "game/services/services_components.h"
-#include "game/ui/ui_manager.h"
 #include "game/ui/language_data.h"
 #include "game/ui/level_end_components.h"
 #include "game/ui/ui_components.h"
+#include "game/ui/ui_manager.h"
 #include "game/util/util_components.h"
+#include "game/world/character_collider.h"
+#include "game/world/coin_chest.h"
 #include "game/world/food_data.h"
 #include "game/world/world_components.h"
+#include "game/world/world_hooks.h"
 
 namespace app {
 
@@ -97,8 +91,8 @@ void ConnectFlow(engine::Engine& engine, const std::string& dataDir) {
   };
   visual.subscribeCoinChestHits = [](game::CharacterRenderer& renderer, engine::GameObject& root) {
     if (auto* collider = root.GetComponentInChildren<game::CharacterCollider>(true))
-      collider->onCoinChestHit.AddListener(&renderer,
-                                           &game::CharacterRenderer::OnCoinChestHit<game::CoinChest>);
+      collider->onCoinChestHit.AddListener(
+          &renderer, &game::CharacterRenderer::OnCoinChestHit<game::CoinChest>);
   };
   game::WorldHooks::Of(engine).attackPointReached =
       [](game::Character& character) -> engine::EventWrapper<>* {

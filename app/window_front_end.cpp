@@ -116,10 +116,9 @@ int RunWindowed(const AppOptions& options) {
     // Screenshots step at the fixed headless rate, so the picture is repeatable.
     if (screenshot) dt = 1.0f / 60.0f;
     if (dt > kLongestFrame) dt = kLongestFrame;
-    renderer->Overlay().SetStatusLine(fmt::format("frame {}  scene {}", engine.GetTime().frameCount,
-                                                  engine.Scenes().ActiveScene()
-                                                      ? engine.Scenes().ActiveScene()->Name()
-                                                      : "-"));
+    renderer->Overlay().SetStatusLine(
+        fmt::format("frame {}  scene {}", engine.GetTime().frameCount,
+                    engine.Scenes().ActiveScene() ? engine.Scenes().ActiveScene()->Name() : "-"));
     if (bot) bot->Update();
     game.Step(dt);
     if (screenshot && frame + 1 >= screenshotFrames) {

@@ -25,9 +25,9 @@ class Listener : public engine::Component {
 };
 
 void ReportBudget(benchmark::State& state) {
-  state.counters["budget"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kFrameBudgetSeconds,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["budget"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudgetSeconds,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_FrameWith10000Components(benchmark::State& state) {

@@ -46,7 +46,8 @@ void BM_BotLevel(benchmark::State& state) {
     simSeconds += time.time - simStart;
   }
   state.counters["sim_per_wall"] = simSeconds / wallSeconds;
-  state.counters["frame_budget"] = (wallSeconds / static_cast<double>(frames)) / kFrameBudgetSeconds;
+  state.counters["frame_budget"] =
+      (wallSeconds / static_cast<double>(frames)) / kFrameBudgetSeconds;
 }
 BENCHMARK(BM_BotLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -42,7 +42,9 @@ struct AssetValidation {
 };
 
 template <class T>
-concept HasValidate = requires(const T& t, AssetValidation& v) { t.Validate(v); };
+concept HasValidate = requires(const T& t, AssetValidation& v) {
+  t.Validate(v);
+};
 
 class Assets {
  public:

@@ -21,15 +21,23 @@ std::string AssetError::ToString() const {
 
 std::string JsonTypeName(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
+    case json::value_t::number_unsigned:
+      return "an integer";
+    case json::value_t::number_float:
+      return "a number";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "something else";
   }
 }
 
@@ -99,10 +107,14 @@ bool ParseHexColour(const std::string& s, glm::vec4& out) {
     for (int k = 0; k < 2; ++k) {
       char c = s[1 + i * 2 + static_cast<std::size_t>(k)];
       unsigned d;
-      if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-      else return false;
+      if (c >= '0' && c <= '9')
+        d = static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        d = static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        d = static_cast<unsigned>(c - 'A' + 10);
+      else
+        return false;
       byte = byte * 16 + d;
     }
     v[i] = byte;
@@ -208,7 +220,8 @@ void JsonFieldReader::Visit(std::string_view name, glm::vec4& v, FieldOptions o)
   Read(name, o, [&](const json& j) -> std::string {
     glm::vec4 t;
     if (j.is_string()) {
-      if (!ParseHexColour(j.get<std::string>(), t)) return "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"";
+      if (!ParseHexColour(j.get<std::string>(), t))
+        return "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"";
       v = t;
       return {};
     }
@@ -280,7 +293,8 @@ void JsonFieldReader::VisitAsset(std::string_view name, AssetRefBase& asset, Fie
       AssetErrors inner;
       if (!asset.Resolve(*ctx_.assets, inner)) {
         std::string why = inner.empty() ? "cannot be loaded" : inner.front().ToString();
-        return fmt::format("dangling {} reference \"{}\" ({})", asset.KindName(), asset.Path(), why);
+        return fmt::format("dangling {} reference \"{}\" ({})", asset.KindName(), asset.Path(),
+                           why);
       }
       // The referenced record loaded with problems of its own: they name their
       // own file, and must not vanish into the cache.
@@ -291,7 +305,8 @@ void JsonFieldReader::VisitAsset(std::string_view name, AssetRefBase& asset, Fie
 }
 
 void JsonFieldReader::VisitRecord(std::string_view name,
-                                  const std::function<void(FieldVisitor&)>& fields, FieldOptions o) {
+                                  const std::function<void(FieldVisitor&)>& fields,
+                                  FieldOptions o) {
   const json* j = Find(name, o);
   if (!j) return;
   if (!j->is_object()) {
@@ -330,11 +345,21 @@ void JsonFieldWriter::Put(std::string_view name, json value) {
   }
 }
 
-void JsonFieldWriter::Visit(std::string_view n, bool& v, FieldOptions) { Put(n, v); }
-void JsonFieldWriter::Visit(std::string_view n, int& v, FieldOptions) { Put(n, v); }
-void JsonFieldWriter::Visit(std::string_view n, float& v, FieldOptions) { Put(n, v); }
-void JsonFieldWriter::Visit(std::string_view n, double& v, FieldOptions) { Put(n, v); }
-void JsonFieldWriter::Visit(std::string_view n, std::string& v, FieldOptions) { Put(n, v); }
+void JsonFieldWriter::Visit(std::string_view n, bool& v, FieldOptions) {
+  Put(n, v);
+}
+void JsonFieldWriter::Visit(std::string_view n, int& v, FieldOptions) {
+  Put(n, v);
+}
+void JsonFieldWriter::Visit(std::string_view n, float& v, FieldOptions) {
+  Put(n, v);
+}
+void JsonFieldWriter::Visit(std::string_view n, double& v, FieldOptions) {
+  Put(n, v);
+}
+void JsonFieldWriter::Visit(std::string_view n, std::string& v, FieldOptions) {
+  Put(n, v);
+}
 void JsonFieldWriter::Visit(std::string_view n, glm::vec2& v, FieldOptions) {
   Put(n, json::array({v.x, v.y}));
 }
@@ -362,8 +387,8 @@ void JsonFieldWriter::VisitRef(std::string_view n, const RefSlot& slot, FieldOpt
 void JsonFieldWriter::VisitAsset(std::string_view n, AssetRefBase& asset, FieldOptions) {
   Put(n, asset.Empty() ? json(nullptr) : json(asset.Path()));
 }
-void JsonFieldWriter::VisitRecord(std::string_view n, const std::function<void(FieldVisitor&)>& fields,
-                                  FieldOptions) {
+void JsonFieldWriter::VisitRecord(std::string_view n,
+                                  const std::function<void(FieldVisitor&)>& fields, FieldOptions) {
   json inner = json::object();
   JsonFieldWriter w(inner, refToPath_);
   fields(w);

@@ -25,7 +25,7 @@ struct PendingRef {
 struct JsonReadContext {
   std::string file;
   AssetErrors* errors = nullptr;
-  Assets* assets = nullptr;                   // resolves AssetRef fields when set
+  Assets* assets = nullptr;                        // resolves AssetRef fields when set
   std::vector<PendingRef>* pendingRefs = nullptr;  // object refs; ignored when null
 };
 

@@ -9,8 +9,8 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
-const std::set<std::string> kNodeKeys = {"name",  "active",     "layer",    "tag",
-                                         "position", "rotation", "scale", "components",
+const std::set<std::string> kNodeKeys = {"name",     "active",   "layer",  "tag",
+                                         "position", "rotation", "scale",  "components",
                                          "children", "template", "comment"};
 const std::set<std::string> kComponentKeys = {"type", "enabled", "comment"};
 }  // namespace
@@ -35,9 +35,8 @@ struct Templates::BuildContext {
 Templates::Templates(Engine& engine, Assets& assets) : engine_(engine), assets_(assets) {}
 
 void Templates::InstallChecker() {
-  assets_.SetTemplateChecker([this](const std::string& path, AssetErrors& errors) {
-    Check(path, errors);
-  });
+  assets_.SetTemplateChecker(
+      [this](const std::string& path, AssetErrors& errors) { Check(path, errors); });
 }
 
 GameObject* Templates::BuildNode(const json& node, const std::string& file,
@@ -95,7 +94,8 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
       AssetErrors loadErrors;
       const json* innerNode = assets_.Json(inner, &loadErrors);
       if (!innerNode) {
-        error(at("template"), fmt::format("dangling template reference \"{}\"", t->get<std::string>()));
+        error(at("template"),
+              fmt::format("dangling template reference \"{}\"", t->get<std::string>()));
       } else {
         object = BuildNode(*innerNode, inner, "", scene, parent, ctx, depth + 1, nullptr);
       }
@@ -104,13 +104,16 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
   } else {
     std::string name = "GameObject";
     if (auto n = node.find("name"); n != node.end()) {
-      if (n->is_string()) name = n->get<std::string>();
-      else error(at("name"), "expected a string, got " + JsonTypeName(*n));
+      if (n->is_string())
+        name = n->get<std::string>();
+      else
+        error(at("name"), "expected a string, got " + JsonTypeName(*n));
     }
     object = &scene.CreateObject(name, parent);
     ++ctx.nodes;
   }
-  if (auto n = node.find("name"); n != node.end() && n->is_string()) object->SetName(n->get<std::string>());
+  if (auto n = node.find("name"); n != node.end() && n->is_string())
+    object->SetName(n->get<std::string>());
 
   // Transform, layer, tag, active: read through the same field reader.
   JsonReadContext rctx{file, &ctx.errors, &assets_, nullptr};
@@ -132,8 +135,10 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
   JsonFieldReader reader(node, jsonPath, rctx);
   fields.Fields(reader);
   int layer = engine_.Layers().NameToLayer(fields.layer);
-  if (layer < 0) error(at("layer"), fmt::format("unknown layer \"{}\"", fields.layer));
-  else object->layer = layer;
+  if (layer < 0)
+    error(at("layer"), fmt::format("unknown layer \"{}\"", fields.layer));
+  else
+    object->layer = layer;
   object->tag = fields.tag;
   object->SetActive(fields.active);
 
@@ -184,8 +189,8 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
   return object;
 }
 
-void Templates::ResolveRefs(GameObject& root, std::vector<PendingRef>& refs, const std::string& file,
-                            BuildContext& ctx) {
+void Templates::ResolveRefs(GameObject& root, std::vector<PendingRef>& refs,
+                            const std::string& file, BuildContext& ctx) {
   for (auto& ref : refs) {
     if (!ref.path.empty() && ref.path.front() == '/') {
       ctx.sceneRefs.emplace_back(file, ref);
@@ -202,13 +207,14 @@ void Templates::ResolveRefs(GameObject& root, std::vector<PendingRef>& refs, con
       target = root.Find(ref.path);
     }
     if (!target) {
-      ctx.errors.push_back({file, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
+      ctx.errors.push_back(
+          {file, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
       continue;
     }
     if (!ref.slot.assign(target))
-      ctx.errors.push_back({file, ref.jsonPath,
-                            fmt::format("object \"{}\" has no component of the referenced type",
-                                        ref.path)});
+      ctx.errors.push_back(
+          {file, ref.jsonPath,
+           fmt::format("object \"{}\" has no component of the referenced type", ref.path)});
   }
 }
 
@@ -220,7 +226,8 @@ GameObject* Templates::Build(const json& node, const std::string& file, Scene& s
   for (auto& [refFile, ref] : ctx.sceneRefs) {
     GameObject* target = scene.Find(std::string_view(ref.path).substr(1));
     if (!target || !ref.slot.assign(target))
-      errors.push_back({refFile, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
+      errors.push_back(
+          {refFile, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
   }
   engine_.EndBuild();
   return root;
@@ -238,7 +245,7 @@ GameObject* Templates::Instantiate(std::string_view path, const InstantiateOptio
   const json* node = assets_.Json(file, &errors);
   GameObject* root = nullptr;
   if (node) {
-    Scene* scene = options.scene ? options.scene
+    Scene* scene = options.scene    ? options.scene
                    : options.parent ? &options.parent->GetScene()
                                     : engine_.Scenes().ActiveScene();
     if (!scene) scene = &engine_.Scenes().CreateScene("Untitled");
@@ -255,7 +262,8 @@ GameObject* Templates::Instantiate(std::string_view path, const InstantiateOptio
 json Templates::Serialise(GameObject& root, std::vector<GameObject*>* external) {
   auto refToPath = [&root, external](GameObject* target) -> json {
     for (GameObject* o = target; o; o = o->Parent())
-      if (o == &root) return target->PathFrom(&root).empty() ? json(".") : json(target->PathFrom(&root));
+      if (o == &root)
+        return target->PathFrom(&root).empty() ? json(".") : json(target->PathFrom(&root));
     if (!external) return nullptr;
     external->push_back(target);
     return fmt::format("#ext:{}", external->size() - 1);
@@ -295,7 +303,7 @@ GameObject* Templates::Clone(GameObject& original, const InstantiateOptions& opt
   std::vector<GameObject*> external;
   json node = Serialise(original, &external);
   AssetErrors errors;
-  Scene* scene = options.scene ? options.scene
+  Scene* scene = options.scene    ? options.scene
                  : options.parent ? &options.parent->GetScene()
                                   : engine_.Scenes().ActiveScene();
   if (!scene) scene = &original.GetScene();
@@ -326,11 +334,13 @@ std::function<void(Engine&, Scene&)> Templates::SceneBuilder(std::string path) {
         BuildContext ctx{errors, {}, nullptr};
         const json& objects = (*doc)["objects"];
         for (std::size_t i = 0; i < objects.size(); ++i)
-          BuildNode(objects[i], file, fmt::format("objects[{}]", i), scene, nullptr, ctx, 0, nullptr);
+          BuildNode(objects[i], file, fmt::format("objects[{}]", i), scene, nullptr, ctx, 0,
+                    nullptr);
         for (auto& [refFile, ref] : ctx.sceneRefs) {
           GameObject* target = scene.Find(std::string_view(ref.path).substr(1));
           if (!target || !ref.slot.assign(target))
-            errors.push_back({refFile, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
+            errors.push_back(
+                {refFile, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
         }
       }
     }
@@ -362,7 +372,8 @@ void Templates::Check(const std::string& path, AssetErrors& errors) {
       for (auto& [refFile, ref] : ctx.sceneRefs) {
         GameObject* target = scene.Find(std::string_view(ref.path).substr(1));
         if (!target || !ref.slot.assign(target))
-          errors.push_back({refFile, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
+          errors.push_back(
+              {refFile, ref.jsonPath, fmt::format("dangling object reference \"{}\"", ref.path)});
       }
     }
   } else {

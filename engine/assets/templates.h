@@ -41,7 +41,7 @@ std::string ComponentTypeOf(const nlohmann::json& component);
 
 struct InstantiateOptions {
   GameObject* parent = nullptr;
-  Scene* scene = nullptr;  // default: the parent's scene, else the active scene
+  Scene* scene = nullptr;             // default: the parent's scene, else the active scene
   std::optional<glm::vec3> position;  // world space
   std::optional<glm::quat> rotation;  // world space
   std::optional<std::string> name;
@@ -91,6 +91,7 @@ class Templates {
 };
 
 // Shorthands for components: the engine's Templates module.
-GameObject* Instantiate(Engine& engine, std::string_view path, const InstantiateOptions& options = {});
+GameObject* Instantiate(Engine& engine, std::string_view path,
+                        const InstantiateOptions& options = {});
 
 }  // namespace engine

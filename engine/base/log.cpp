@@ -10,10 +10,14 @@ namespace engine {
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Exception: return "exception";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+    case LogLevel::Exception:
+      return "exception";
   }
   return "info";
 }
@@ -27,10 +31,14 @@ struct Log::Sinks {
 namespace {
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
-    case LogLevel::Exception: return spdlog::level::critical;
+    case LogLevel::Info:
+      return spdlog::level::info;
+    case LogLevel::Warning:
+      return spdlog::level::warn;
+    case LogLevel::Error:
+      return spdlog::level::err;
+    case LogLevel::Exception:
+      return spdlog::level::critical;
   }
   return spdlog::level::info;
 }
@@ -76,7 +84,9 @@ void Log::Unsubscribe(SubscriptionId id) {
   std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
-void Log::SetConsoleEnabled(bool enabled) { sinks_->consoleEnabled = enabled; }
+void Log::SetConsoleEnabled(bool enabled) {
+  sinks_->consoleEnabled = enabled;
+}
 
 bool Log::OpenFile(const std::string& path) {
   try {
@@ -97,7 +107,9 @@ LogCapture::LogCapture(Log& log, bool quietConsole) : log_(log) {
   id_ = log_.Subscribe([this](const LogMessage& m) { messages_.push_back(m); });
 }
 
-LogCapture::~LogCapture() { log_.Unsubscribe(id_); }
+LogCapture::~LogCapture() {
+  log_.Unsubscribe(id_);
+}
 
 std::vector<std::string> LogCapture::Errors() const {
   std::vector<std::string> out;

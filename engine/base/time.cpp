@@ -40,7 +40,9 @@ LocalDateTime LocalDateTime::FromSeconds(std::int64_t seconds) {
   return out;
 }
 
-LocalDateTime Time::Now() const { return now_ ? now_() : SystemLocalNow(); }
+LocalDateTime Time::Now() const {
+  return now_ ? now_() : SystemLocalNow();
+}
 
 LocalDateTime SystemLocalNow() {
   std::time_t t = std::time(nullptr);

@@ -7,9 +7,13 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+Transform& Component::GetTransform() const {
+  return owner_->GetTransform();
+}
 
-Engine& Component::GetEngine() const { return owner_->GetEngine(); }
+Engine& Component::GetEngine() const {
+  return owner_->GetEngine();
+}
 
 bool Component::IsActiveAndEnabled() const {
   return enabled_ && !IsDestroyed() && owner_ && owner_->ActiveInHierarchy();
@@ -38,8 +42,12 @@ SequenceId Component::StartSequence(Sequence sequence) {
   return owner_->GetEngine().StartSequence(*this, std::move(sequence));
 }
 
-void Component::StopSequence(SequenceId id) { owner_->GetEngine().StopSequence(id); }
+void Component::StopSequence(SequenceId id) {
+  owner_->GetEngine().StopSequence(id);
+}
 
-void Component::StopAllSequences() { owner_->GetEngine().StopSequencesOf(*this); }
+void Component::StopAllSequences() {
+  owner_->GetEngine().StopSequencesOf(*this);
+}
 
 }  // namespace engine

@@ -110,17 +110,21 @@ class Engine {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
-    ForEachComponent([&out](Component& c) {
-      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
-    }, includeInactive);
+    ForEachComponent(
+        [&out](Component& c) {
+          if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+        },
+        includeInactive);
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) {
     T* found = nullptr;
-    ForEachComponent([&found](Component& c) {
-      if (!found) found = dynamic_cast<T*>(&c);
-    }, includeInactive);
+    ForEachComponent(
+        [&found](Component& c) {
+          if (!found) found = dynamic_cast<T*>(&c);
+        },
+        includeInactive);
     return found;
   }
   // Live components of live objects; inactive objects only when asked.

@@ -27,7 +27,8 @@
 namespace engine {
 
 // How an event argument reads in the event trace, as JSON text. Objects read
-// as their name, components as their object's name; a type can add `std::string TraceJson(const T&)` for itself.
+// as their name, components as their object's name; a type can add `std::string TraceJson(const
+// T&)` for itself.
 namespace trace {
 template <class T>
 concept HasTraceJson = requires(const T& t) {
@@ -176,7 +177,8 @@ class EventWrapper {
     Rewrite([&](std::vector<Listener>& list) { list.push_back(std::move(l)); });
   }
 
-  std::shared_ptr<const std::vector<Listener>> list_ = std::make_shared<const std::vector<Listener>>();
+  std::shared_ptr<const std::vector<Listener>> list_ =
+      std::make_shared<const std::vector<Listener>>();
   std::function<void(const std::string&)> observer_;
 };
 

@@ -117,7 +117,9 @@ class FieldVisitor {
 
 namespace detail {
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+  t.Fields(v);
+};
 template <class T>
 concept HasEnumNames = std::is_enum_v<T> && requires(T t) {
   { EnumNames(t) } -> std::convertible_to<std::span<const std::string_view>>;
@@ -165,7 +167,8 @@ void FieldVisitor::operator()(std::string_view name, T& value, FieldOptions o) {
                   }};
     VisitList(name, slot, o);
   } else if constexpr (detail::HasFields<T>) {
-    VisitRecord(name, [&value](FieldVisitor& v) { value.Fields(v); }, o);
+    VisitRecord(
+        name, [&value](FieldVisitor& v) { value.Fields(v); }, o);
   } else {
     static_assert(sizeof(T) == 0, "this type cannot be an authored field");
   }

@@ -43,7 +43,9 @@ class Object {
 };
 
 // True when the object exists and has not been destroyed.
-inline bool Alive(const Object* object) { return object && !object->IsDestroyed(); }
+inline bool Alive(const Object* object) {
+  return object && !object->IsDestroyed();
+}
 
 template <class T>
 class Ref {
@@ -53,10 +55,7 @@ class Ref {
   Ref(T* target) { Reset(target); }
   Ref(T& target) { Reset(&target); }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) {
-    Reset(other.Get());
-  }
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) { Reset(other.Get()); }
 
   T* Get() const { return (target_ && !life_->destroyed) ? target_ : nullptr; }
   T* operator->() const { return Get(); }

@@ -58,7 +58,9 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 
 SceneManager::~SceneManager() = default;
 
-void SceneManager::SetBuildList(std::vector<SceneEntry> entries) { buildList_ = std::move(entries); }
+void SceneManager::SetBuildList(std::vector<SceneEntry> entries) {
+  buildList_ = std::move(entries);
+}
 
 int SceneManager::BuildIndexOf(std::string_view name) const {
   for (std::size_t i = 0; i < buildList_.size(); ++i)
@@ -160,8 +162,7 @@ Scene& SceneManager::BuildScene(int buildIndex, const LoadSceneParameters& param
   active_ = previousActive;
   engine_.EndBuild();
   scene.loaded_ = true;
-  if (params.makeActive || params.mode == LoadSceneMode::Single || !active_ ||
-      active_ == kept_)
+  if (params.makeActive || params.mode == LoadSceneMode::Single || !active_ || active_ == kept_)
     active_ = &scene;
   for (GameObject* root : scene.RootObjects()) engine_.ActivateTree(*root);
   return scene;
@@ -185,7 +186,7 @@ void SceneManager::RunOperations() {
   if (op->kind_ == AsyncOperation::Kind::Load) {
     if (--op->framesLeft_ > 0) {
       op->progress_ = 0.9f * (1.0f - static_cast<float>(op->framesLeft_) /
-                                          static_cast<float>(std::max(loadFrames_, 1)));
+                                         static_cast<float>(std::max(loadFrames_, 1)));
       return;
     }
     ops_.erase(ops_.begin());

@@ -43,8 +43,8 @@ class Sequence {
  public:
   struct promise_type {
     SequenceWait wait;
-    std::coroutine_handle<promise_type> child;   // a nested sequence being awaited
-    std::coroutine_handle<> parent;              // who awaits this one
+    std::coroutine_handle<promise_type> child;  // a nested sequence being awaited
+    std::coroutine_handle<> parent;             // who awaits this one
     std::exception_ptr error;
 
     Sequence get_return_object() {

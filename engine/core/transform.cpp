@@ -48,9 +48,13 @@ glm::vec3 Transform::LossyScale() const {
   return p ? p->LossyScale() * localScale : localScale;
 }
 
-void Transform::SetLocalEuler(const glm::vec3& degrees) { localRotation = EulerDegrees(degrees); }
+void Transform::SetLocalEuler(const glm::vec3& degrees) {
+  localRotation = EulerDegrees(degrees);
+}
 
-glm::vec3 Transform::EulerAngles() const { return ToEulerDegrees(Rotation()); }
+glm::vec3 Transform::EulerAngles() const {
+  return ToEulerDegrees(Rotation());
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
   return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));

@@ -28,12 +28,11 @@
 // Removing a collider (disabling it or its object, or destroying it) ends its
 // contacts at once with exits; no event ever refers to a collider that has
 // gone. Removing only a Rigidbody leaves its colliders static: their contacts
-// end (or go on) by the usual rules at the next step. Destroyed components hear nothing (they read as
-// destroyed at once), so an object destroyed inside a callback gets no new
-// enters, and the other side hears the exit when the object is removed at
-// the end of the frame. If a callback removes a collider while its enter is
-// still being delivered, those who heard the enter hear the exit; the rest
-// hear neither.
+// end (or go on) by the usual rules at the next step. Destroyed components hear nothing (they read
+// as destroyed at once), so an object destroyed inside a callback gets no new enters, and the other
+// side hears the exit when the object is removed at the end of the frame. If a callback removes a
+// collider while its enter is still being delivered, those who heard the enter hear the exit; the
+// rest hear neither.
 //
 // Without InstallPhysics the physics components are inert.
 //

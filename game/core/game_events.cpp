@@ -15,11 +15,11 @@ const std::vector<std::string>& GameEvents::EventNames() {
 
 void GameEvents::SetTrace(
     std::function<void(const std::string& event, const std::string& argJson)> observer) {
-#define CHOMPION_TRACE_EVENT(name, ...)                                                   \
-  if (observer) {                                                                         \
-    name.SetObserver([observer](const std::string& arg) { observer(#name, arg); });       \
-  } else {                                                                                \
-    name.SetObserver({});                                                                 \
+#define CHOMPION_TRACE_EVENT(name, ...)                                             \
+  if (observer) {                                                                   \
+    name.SetObserver([observer](const std::string& arg) { observer(#name, arg); }); \
+  } else {                                                                          \
+    name.SetObserver({});                                                           \
   }
   CHOMPION_GAME_EVENTS(CHOMPION_TRACE_EVENT)
 #undef CHOMPION_TRACE_EVENT
@@ -40,7 +40,8 @@ void GameSessionEvents::SetTrace(
     onLanguageTextUpdate.SetObserver({});
     return;
   }
-  onLanguageUpdated.SetObserver([observer](const std::string& a) { observer("onLanguageUpdated", a); });
+  onLanguageUpdated.SetObserver(
+      [observer](const std::string& a) { observer("onLanguageUpdated", a); });
   onLanguageTextUpdate.SetObserver(
       [observer](const std::string& a) { observer("onLanguageTextUpdate", a); });
 }

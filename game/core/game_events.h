@@ -36,101 +36,101 @@ template <class... Args>
 using EventWrapper = engine::EventWrapper<Args...>;
 
 // Every event of the hub, in declaration order: X(name) or X(name, argument type).
-#define CHOMPION_GAME_EVENTS(X) \
-  X(onLevelGenerationStarted) \
-  X(onLevelGenerationComplete) \
-  X(onLevelComplete) \
-  X(onMainMenuFirstTouchReceived) \
-  X(onGameStateEntered) \
-  X(onGameLostStateEntered) \
-  X(onGameLostStateEnteredTimeDelayComplete) \
-  X(onGameLost) \
-  X(onRunnerStateEntered) \
-  X(onPlayerHitObstacle, Obstacle*) \
-  X(onBossFightStarted) \
-  X(onPlayerExitedRunnerSegment) \
-  X(onBossHealthUpdated) \
-  X(onGameWonStateEntered) \
-  X(onBossIdleAnimEntered) \
-  X(onBossIdleAnimStarted) \
-  X(onBossGotPunched) \
-  X(onBossPushedBack) \
-  X(onBossBallHitPlayer) \
-  X(onBossHitWaterEffectsPlayPointReached) \
-  X(onBossHitWater) \
-  X(onSkinUnlocked) \
-  X(onSkinChanged) \
-  X(onBossFinalTapReceived) \
-  X(onTooWeakFoodHit, FoodCollider*) \
-  X(onCharacterGotPunched) \
-  X(onCharacterKickSlowMotionPointReached) \
-  X(onCharacterKickSlowMotionEndPointReached) \
-  X(onKnockedDownAnimStateExited) \
+#define CHOMPION_GAME_EVENTS(X)                                  \
+  X(onLevelGenerationStarted)                                    \
+  X(onLevelGenerationComplete)                                   \
+  X(onLevelComplete)                                             \
+  X(onMainMenuFirstTouchReceived)                                \
+  X(onGameStateEntered)                                          \
+  X(onGameLostStateEntered)                                      \
+  X(onGameLostStateEnteredTimeDelayComplete)                     \
+  X(onGameLost)                                                  \
+  X(onRunnerStateEntered)                                        \
+  X(onPlayerHitObstacle, Obstacle*)                              \
+  X(onBossFightStarted)                                          \
+  X(onPlayerExitedRunnerSegment)                                 \
+  X(onBossHealthUpdated)                                         \
+  X(onGameWonStateEntered)                                       \
+  X(onBossIdleAnimEntered)                                       \
+  X(onBossIdleAnimStarted)                                       \
+  X(onBossGotPunched)                                            \
+  X(onBossPushedBack)                                            \
+  X(onBossBallHitPlayer)                                         \
+  X(onBossHitWaterEffectsPlayPointReached)                       \
+  X(onBossHitWater)                                              \
+  X(onSkinUnlocked)                                              \
+  X(onSkinChanged)                                               \
+  X(onBossFinalTapReceived)                                      \
+  X(onTooWeakFoodHit, FoodCollider*)                             \
+  X(onCharacterGotPunched)                                       \
+  X(onCharacterKickSlowMotionPointReached)                       \
+  X(onCharacterKickSlowMotionEndPointReached)                    \
+  X(onKnockedDownAnimStateExited)                                \
   X(onLowLevelCharacterCollisionEnter, const engine::Collision&) \
-  X(onLowLevelCharacterCollisionExit, const engine::Collision&) \
-  X(onPlayerLevelCoinsUpdated) \
-  X(onPlayerCoinsUpdated) \
-  X(onFoodSelectionPanelOpened) \
-  X(onCharacterSelectionPanelOpened) \
-  X(onCharacterSelectionPanelClosed) \
-  X(onCharacterUnlocked, int) \
-  X(onBossHitCoins, int) \
-  X(onCharacterChanged) \
-  X(onNextLevelButtonClicked) \
-  X(onWaterColorChanged, Color) \
-  X(onBossBallColorChanged, Color) \
-  X(onFloorColorChanged, Color) \
-  X(onRunnerSectionColorChanged, Color) \
-  X(onInterstitialShowStarted) \
-  X(onInterstitialFlowComplete) \
-  X(onOfflineEarningsCheckComplete) \
-  X(onOfflineEarningsFlowComplete) \
-  X(onChestCoinCollectioinComplete) \
-  X(onCommonCharacterRandomUnlockStarted) \
-  X(onRareCharacterRandomUnlockStarted) \
-  X(onCharacterRandomUnlockCompleted) \
-  X(onMainMenuLevel2RVRewarded) \
-  X(onPlayerCharacterAnimPunchStateExited) \
-  X(onTimeDelayForFinalPunchOver) \
-  X(onAdsEnabledChanged, bool) \
-  X(onGameCameraTypeChanged) \
-  X(onFoodChanged) \
-  X(onLaunchFillChanged) \
-  X(onEndCoinMultiplierScreenShown) \
-  X(onNewCharacterUnlockedInUnlockScreen) \
-  X(onNewCharacterCollectedInUnlockScreen) \
-  X(onFoodScaleChanged, float) \
-  X(onRunnerStateExited) \
-  X(onBossFightStateExited) \
-  X(onCoinCollectionAnimComplete) \
-  X(onAllCoinCollectionAnimsComplete) \
-  X(onBonusRVAppliedWithCharacterShopDisable) \
-  X(onBonusRVGrantedFlowStarted) \
-  X(onBonusRVGrantedFlowComplete) \
-  X(onArmourUpdated) \
-  X(onWeaponUpdated) \
-  X(onWingsEnabledChanged) \
-  X(onTimeToShowIslandUnlockUI) \
-  X(onIslandUnlockCollected) \
-  X(onUnlockIslandHit, UnlockIsland*) \
-  X(onIslandUnlockTimeToUnlock, UnlockIsland*) \
-  X(onRatingDeclined) \
-  X(onRatingAccepted) \
-  X(onRatingsFlowComplete) \
-  X(onCoinsCollected, Coins*) \
-  X(onHapticTriggered, engine::HapticType) \
-  X(onFoodAboutToBeEaten, Food*) \
-  X(onBossBallHitRunnerGround, BossBall*) \
-  X(onUICoinsSpawnedForCollection) \
-  X(onCoinChestOpenStarted, CoinChest*) \
-  X(onAudioEnabledChanged) \
-  X(onHapticsEnabledChanged) \
-  X(onMainMenuLevel2RVClicked) \
-  X(onBonusRVButtonClicked) \
-  X(onBonusRVRewarded) \
-  X(onSettingsMenuOpened) \
-  X(onTooWeakCoinChestHit, CoinChest*) \
-  X(onSceneAboutToBeReloaded) \
+  X(onLowLevelCharacterCollisionExit, const engine::Collision&)  \
+  X(onPlayerLevelCoinsUpdated)                                   \
+  X(onPlayerCoinsUpdated)                                        \
+  X(onFoodSelectionPanelOpened)                                  \
+  X(onCharacterSelectionPanelOpened)                             \
+  X(onCharacterSelectionPanelClosed)                             \
+  X(onCharacterUnlocked, int)                                    \
+  X(onBossHitCoins, int)                                         \
+  X(onCharacterChanged)                                          \
+  X(onNextLevelButtonClicked)                                    \
+  X(onWaterColorChanged, Color)                                  \
+  X(onBossBallColorChanged, Color)                               \
+  X(onFloorColorChanged, Color)                                  \
+  X(onRunnerSectionColorChanged, Color)                          \
+  X(onInterstitialShowStarted)                                   \
+  X(onInterstitialFlowComplete)                                  \
+  X(onOfflineEarningsCheckComplete)                              \
+  X(onOfflineEarningsFlowComplete)                               \
+  X(onChestCoinCollectioinComplete)                              \
+  X(onCommonCharacterRandomUnlockStarted)                        \
+  X(onRareCharacterRandomUnlockStarted)                          \
+  X(onCharacterRandomUnlockCompleted)                            \
+  X(onMainMenuLevel2RVRewarded)                                  \
+  X(onPlayerCharacterAnimPunchStateExited)                       \
+  X(onTimeDelayForFinalPunchOver)                                \
+  X(onAdsEnabledChanged, bool)                                   \
+  X(onGameCameraTypeChanged)                                     \
+  X(onFoodChanged)                                               \
+  X(onLaunchFillChanged)                                         \
+  X(onEndCoinMultiplierScreenShown)                              \
+  X(onNewCharacterUnlockedInUnlockScreen)                        \
+  X(onNewCharacterCollectedInUnlockScreen)                       \
+  X(onFoodScaleChanged, float)                                   \
+  X(onRunnerStateExited)                                         \
+  X(onBossFightStateExited)                                      \
+  X(onCoinCollectionAnimComplete)                                \
+  X(onAllCoinCollectionAnimsComplete)                            \
+  X(onBonusRVAppliedWithCharacterShopDisable)                    \
+  X(onBonusRVGrantedFlowStarted)                                 \
+  X(onBonusRVGrantedFlowComplete)                                \
+  X(onArmourUpdated)                                             \
+  X(onWeaponUpdated)                                             \
+  X(onWingsEnabledChanged)                                       \
+  X(onTimeToShowIslandUnlockUI)                                  \
+  X(onIslandUnlockCollected)                                     \
+  X(onUnlockIslandHit, UnlockIsland*)                            \
+  X(onIslandUnlockTimeToUnlock, UnlockIsland*)                   \
+  X(onRatingDeclined)                                            \
+  X(onRatingAccepted)                                            \
+  X(onRatingsFlowComplete)                                       \
+  X(onCoinsCollected, Coins*)                                    \
+  X(onHapticTriggered, engine::HapticType)                       \
+  X(onFoodAboutToBeEaten, Food*)                                 \
+  X(onBossBallHitRunnerGround, BossBall*)                        \
+  X(onUICoinsSpawnedForCollection)                               \
+  X(onCoinChestOpenStarted, CoinChest*)                          \
+  X(onAudioEnabledChanged)                                       \
+  X(onHapticsEnabledChanged)                                     \
+  X(onMainMenuLevel2RVClicked)                                   \
+  X(onBonusRVButtonClicked)                                      \
+  X(onBonusRVRewarded)                                           \
+  X(onSettingsMenuOpened)                                        \
+  X(onTooWeakCoinChestHit, CoinChest*)                           \
+  X(onSceneAboutToBeReloaded)                                    \
   X(onWaterColliderHit)
 
 class GameEvents : public SceneSingleton<GameEvents> {

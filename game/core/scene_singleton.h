@@ -32,8 +32,7 @@ class SceneSingleton : public engine::Component {
     auto found = engine->FindObjectsOfType<T>();
     if (found.size() > 1) {
       engine->GetLog().Error(fmt::format("There is more than one object ({})of type {} in a scene",
-                                         found.size(),
-                                         detail::ShortTypeName(typeid(T), *engine)));
+                                         found.size(), detail::ShortTypeName(typeid(T), *engine)));
       return nullptr;
     }
     if (found.empty()) return nullptr;

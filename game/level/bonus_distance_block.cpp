@@ -1,6 +1,6 @@
 #include "game/level/bonus_distance_block.h"
 
-#include <string>
+#include <fmt/format.h>
 
 #include "game/level/level_segment.h"
 
@@ -12,7 +12,9 @@ void BonusDistanceBlock::OnCreate() {
 
 void BonusDistanceBlock::SetScoreMultiplier(int multiplier) {
   scoreMultiplier = multiplier;
-  distanceText_ = "x" + std::to_string(multiplier);
+  // Formatted rather than "x" + std::string, on which GCC 12 at -O3 warns
+  // falsely (-Wrestrict).
+  distanceText_ = fmt::format("x{}", multiplier);
   if (engine::TextLabel* label = distanceText.Get()) label->SetText(distanceText_);
 }
 

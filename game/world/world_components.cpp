@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collision.h"
 #include "game/character/character.h"

@@ -99,9 +99,8 @@ TEST(CommandLine, CheckAssetsReportsABrokenFileWithItsPath) {
             std::string::npos)
       << out;
 
-  std::string clean = RunCommand(std::string(CHOMPION_BINARY) + " --check-assets --data-dir " +
-                                     dir.string(),
-                                 code);
+  std::string clean =
+      RunCommand(std::string(CHOMPION_BINARY) + " --check-assets --data-dir " + dir.string(), code);
   EXPECT_EQ(code, 0) << clean;
 }
 

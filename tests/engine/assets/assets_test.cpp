@@ -201,7 +201,8 @@ TEST_F(TemplatesTest, InstantiatesATreeResolvesReferencesAndRunsHooksParentFirst
 }
 
 TEST_F(TemplatesTest, NestedTemplateInstanceTakesOverrides) {
-  Write("templates/leaf.json", R"({"name": "Leaf", "components": [{"type": "Mover", "speed": 5}]})");
+  Write("templates/leaf.json",
+        R"({"name": "Leaf", "components": [{"type": "Mover", "speed": 5}]})");
   Write("templates/tree.json", R"({"name": "Tree", "children": [
       {"template": "templates/leaf", "name": "Left", "position": [-1, 0, 0]},
       {"template": "templates/leaf", "name": "Right", "position": [1, 0, 0]}]})");

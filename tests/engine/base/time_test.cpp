@@ -7,8 +7,10 @@
 namespace {
 
 TEST(LocalDateTime, SecondsRoundTrip) {
-  const engine::LocalDateTime cases[] = {
-      {1970, 1, 1, 0, 0, 0}, {2000, 2, 29, 23, 59, 59}, {2026, 12, 23, 1, 2, 3}, {1969, 12, 31, 12, 0, 0}};
+  const engine::LocalDateTime cases[] = {{1970, 1, 1, 0, 0, 0},
+                                         {2000, 2, 29, 23, 59, 59},
+                                         {2026, 12, 23, 1, 2, 3},
+                                         {1969, 12, 31, 12, 0, 0}};
   for (const auto& c : cases) EXPECT_EQ(engine::LocalDateTime::FromSeconds(c.ToSeconds()), c);
   EXPECT_EQ((engine::LocalDateTime{2026, 3, 1, 0, 0, 0}.ToSeconds() -
              engine::LocalDateTime{2026, 2, 28, 0, 0, 0}.ToSeconds()),

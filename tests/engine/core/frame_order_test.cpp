@@ -75,8 +75,8 @@ TEST_F(FrameOrderTest, FixedStepsFollowScaledTime) {
     int expectedSteps;
   };
   const Case cases[] = {
-      {1.0f, 0.02f, 10, 10}, {1.0f, 0.01f, 10, 5}, {0.5f, 0.02f, 10, 5}, {0.0f, 0.02f, 10, 0},
-      {1.0f, 1.0f / 60.0f, 60, 50},
+      {1.0f, 0.02f, 10, 10}, {1.0f, 0.01f, 10, 5},         {0.5f, 0.02f, 10, 5},
+      {0.0f, 0.02f, 10, 0},  {1.0f, 1.0f / 60.0f, 60, 50},
   };
   for (const auto& c : cases) {
     Engine e({.fixedDeltaTime = 0.02f, .randomSeed = 0, .logToConsole = false});

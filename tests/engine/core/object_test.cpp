@@ -10,7 +10,6 @@ namespace {
 using engine::Engine;
 using engine::Ref;
 
-
 class Counter : public engine::Component {
  public:
   void OnUpdate() override {
@@ -176,7 +175,8 @@ TEST(EventWrapperArgs, EveryListenerGetsTheSameArgumentInOrder) {
   engine::EventWrapper<int> event;
   std::vector<std::pair<int, int>> seen;
   auto& owner = e.CreateGameObject("O");
-  for (int i = 0; i < 3; ++i) event.AddListener(&owner, [&seen, i](int v) { seen.push_back({i, v}); });
+  for (int i = 0; i < 3; ++i)
+    event.AddListener(&owner, [&seen, i](int v) { seen.push_back({i, v}); });
   std::string traced;
   event.SetObserver([&](const std::string& arg) { traced = arg; });
   event.Invoke(42);

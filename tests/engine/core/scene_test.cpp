@@ -42,8 +42,8 @@ TEST_F(SceneTest, AsyncLoadTakesEffectInALaterFrame) {
 TEST_F(SceneTest, AdditiveGameSceneIsActiveBeforeItsHooksRun) {
   e.Scenes().LoadScene(2);
   bool completed = false;
-  auto op = e.Scenes().LoadSceneAsync(
-      "2_Game", {.mode = LoadSceneMode::Additive, .makeActive = true});
+  auto op =
+      e.Scenes().LoadSceneAsync("2_Game", {.mode = LoadSceneMode::Additive, .makeActive = true});
   op->completed = [&](engine::AsyncOperation&) { completed = true; };
   e.Step(0.02f);
   EXPECT_TRUE(completed);
@@ -60,7 +60,8 @@ TEST_F(SceneTest, ReloadDropsTheScenesObjectsAndKeepsKeptOnes) {
   engine::Ref<Marker> loader(e.FindObjectOfType<Marker>());
   e.DontDestroyOnLoad(loader->Owner());
   e.Scenes().LoadScene(3, {.mode = LoadSceneMode::Additive, .makeActive = true});
-  engine::Ref<Marker> level(e.Scenes().SceneByName("2_Game")->Find("Level")->GetComponent<Marker>());
+  engine::Ref<Marker> level(
+      e.Scenes().SceneByName("2_Game")->Find("Level")->GetComponent<Marker>());
   ASSERT_TRUE(level);
   // Reload the game scene: unload it, load it again.
   e.Scenes().UnloadSceneAsync(*e.Scenes().SceneByName("2_Game"));

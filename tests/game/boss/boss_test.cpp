@@ -1,5 +1,6 @@
 // The boss: health, its punch timer, the launch and the final-tap pushes,
 // landing and floating.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
@@ -29,7 +30,9 @@ TEST_F(BossTest, CreationMakesTheRagdollKinematicWithoutCollidersOnTheBossLayer)
   EXPECT_EQ(Tail()->Owner().layer, bossLayer);
   EXPECT_TRUE(boss->animator->Enabled());
   EXPECT_EQ(boss->Name(), "boss_test");
-  EXPECT_EQ(boss->Name([](std::string_view key) { return "<" + std::string(key) + ">"; }),
+  // Formatted rather than "<" + std::string, on which GCC 12 at -O3 warns
+  // falsely (-Wrestrict).
+  EXPECT_EQ(boss->Name([](std::string_view key) { return fmt::format("<{}>", key); }),
             "<boss_test>");
   EXPECT_EQ(boss->Health(), 100);  // its first frame filled the health bar
   EXPECT_TRUE(TakeErrors().empty());

@@ -17,13 +17,13 @@ class Session : public game::Singleton<Session> {
 struct SingletonTest : ::testing::Test {
   SingletonTest() : e({.logToConsole = false}), capture(e.GetLog()) {
     e.Registry().Register<Manager>("Manager");
-    e.Scenes().SetBuildList({{"Boot", [](Engine&, engine::Scene& s) {
-                                s.CreateObject("Session").AddComponent<Session>();
-                              }},
-                             {"Level", [](Engine&, engine::Scene& s) {
-                                s.CreateObject("Manager").AddComponent<Manager>();
-                                s.CreateObject("Session copy").AddComponent<Session>();
-                              }}});
+    e.Scenes().SetBuildList(
+        {{"Boot",
+          [](Engine&, engine::Scene& s) { s.CreateObject("Session").AddComponent<Session>(); }},
+         {"Level", [](Engine&, engine::Scene& s) {
+            s.CreateObject("Manager").AddComponent<Manager>();
+            s.CreateObject("Session copy").AddComponent<Session>();
+          }}});
   }
   Engine e;
   engine::LogCapture capture;
@@ -96,11 +96,11 @@ TEST(GameEvents, DeclaresEveryEventInOrderAndTracesRaises) {
   hub.onAdsEnabledChanged.Invoke(false);
   hub.onWaterColorChanged.Invoke(game::Color(1, 0, 0, 1));
   hub.onSkinUnlocked.Invoke();  // no listener: nothing happens but the trace
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
-                      {"onCharacterUnlocked", "3"},
-                      {"onAdsEnabledChanged", "false"},
-                      {"onWaterColorChanged", "[1,0,0,1]"},
-                      {"onSkinUnlocked", "null"}}));
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<std::string, std::string>>{{"onCharacterUnlocked", "3"},
+                                                              {"onAdsEnabledChanged", "false"},
+                                                              {"onWaterColorChanged", "[1,0,0,1]"},
+                                                              {"onSkinUnlocked", "null"}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/assets/templates.h"
@@ -121,7 +122,9 @@ TEST_F(LevelGeneration, ScoreBlocksCarryTwoToNPlusOneAndRepeatTheColours) {
   ASSERT_EQ(blocks.size(), 5u);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     EXPECT_EQ(blocks[i]->ScoreMultiplier(), static_cast<int>(i) + 2);
-    EXPECT_EQ(blocks[i]->DistanceText(), "x" + std::to_string(i + 2));
+    // Formatted rather than "x" + std::string, on which GCC 12 at -O3 warns
+    // falsely (-Wrestrict).
+    EXPECT_EQ(blocks[i]->DistanceText(), fmt::format("x{}", i + 2));
     EXPECT_EQ(blocks[i]->CurrentColor(), settings.endBonusBlocksColors[i % 3]);
   }
   EXPECT_EQ(blocks[3]->CurrentColor(), glm::vec4(1, 0, 0, 1));

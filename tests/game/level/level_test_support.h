@@ -10,21 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/animation_system.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
 #include "engine/core/engine.h"
+#include "engine/particles/particles.h"
+#include "engine/physics/physics_def.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_components.h"
 #include "engine/spline/spline_component.h"
+#include "game/boss/boss_components.h"
 #include "game/core/dvr.h"
 #include "game/core/game_events.h"
 #include "game/core/game_settings.h"
 #include "game/level/level_components.h"
-#include "engine/animation/animation_system.h"
-#include "engine/particles/particles.h"
-#include "engine/physics/physics_def.h"
-#include "engine/physics/physics_world.h"
-#include "game/boss/boss_components.h"
 #include "game/util/util_components.h"
 #include "game/world/world_components.h"
 
@@ -79,7 +78,8 @@ struct LevelEngine {
     game::RegisterUtilComponents(engine.Registry());
     engine::RegisterAnimationComponents(engine.Registry());
     engine::RegisterParticleComponents(engine.Registry());
-    if (fs::exists(root / "physics.json")) engine::InstallPhysics(engine, engine::LoadPhysicsDef(*assets));
+    if (fs::exists(root / "physics.json"))
+      engine::InstallPhysics(engine, engine::LoadPhysicsDef(*assets));
     scene = &engine.Scenes().CreateScene("2_Game");
     engine.Scenes().SetActiveScene(*scene);
   }

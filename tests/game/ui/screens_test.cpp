@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/animation_system.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
 #include "engine/audio/audio.h"
@@ -18,13 +19,11 @@
 #include "game/core/asset_accessor.h"
 #include "game/core/game_events.h"
 #include "game/core/save_data_manager.h"
-#include "game/services/sdk_manager.h"
-#include "game/services/services_components.h"
-#include "engine/animation/animation_system.h"
 #include "game/flow/flow_components.h"
 #include "game/services/ads_components.h"
+#include "game/services/sdk_manager.h"
+#include "game/services/services_components.h"
 #include "game/ui/level_end_components.h"
-#include "game/character/steering_components.h"
 #include "game/ui/loading_progress_bar.h"
 #include "game/ui/ui_components.h"
 #include "game/ui/ui_manager.h"

@@ -90,16 +90,15 @@ TEST_F(RealContent, TheCoinChestOpensForALevelThreeMonster) {
 TEST_F(RealContent, AMissileOnTheBridgeCostsTheBallDamageOnce) {
   runnerState = true;
   BootWithPlayer();
-  Place("runner",
-        {{"name", "Runner"},
-         {"components", {{{"type", "RunnerSegment"}, {"runnerPathSpline", "Path"}}}},
-         {"children",
-          {{{"name", "Path"},
-            {"components",
-             {{{"type", "SplineComponent"},
-               {"points", {{0, 0, 0}, {0, 0, 40}}},
-               {"curve", "Linear"}}}}},
-           {{"name", "Ground"}, {"components", {{{"type", "RunnerGround"}}}}}}}});
+  Place("runner", {{"name", "Runner"},
+                   {"components", {{{"type", "RunnerSegment"}, {"runnerPathSpline", "Path"}}}},
+                   {"children",
+                    {{{"name", "Path"},
+                      {"components",
+                       {{{"type", "SplineComponent"},
+                         {"points", {{0, 0, 0}, {0, 0, 40}}},
+                         {"curve", "Linear"}}}}},
+                     {{"name", "Ground"}, {"components", {{{"type", "RunnerGround"}}}}}}}});
   player->SetCurrentHealth(20);
   player->GetTransform().SetPosition({0, 0, 30});
   engine::Ref<engine::GameObject> missile(Spawn("templates/world/missile", {0, 0, 38}));

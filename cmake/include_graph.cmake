@@ -1,0 +1,81 @@
+# chompion_write_include_graph(<file> <root>): writes every target defined under
+# <root> with its source folder, its sources and its direct links, for the
+# include-layering check. One record a line, fields separated by tabs:
+#   target    <name> <type> <source folder>
+#   link      <name> <dep>   a target the name's own code links (any visibility)
+#   interface <name> <dep>   a link passed on to whoever links the name (PUBLIC, INTERFACE)
+#   source    <name> <file>
+# Only links to other targets of <root> are written; a PRIVATE link of a static
+# library shows in its interface as $<LINK_ONLY:...>, which passes no headers on,
+# so generator expressions are left out. Call it at the end of the top-level
+# CMakeLists.txt, once every target exists.
+
+function(_chompion_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _chompion_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_chompion_our_links target property ours out)
+  get_target_property(links ${target} ${property})
+  set(result "")
+  if(links)
+    foreach(link ${links})
+      if(link IN_LIST ours)
+        list(APPEND result ${link})
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(chompion_write_include_graph file root)
+  _chompion_collect_targets(${root} all)
+  set(ours "")
+  foreach(target ${all})
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    cmake_path(IS_PREFIX root "${dir}" NORMALIZE inside)
+    if(inside AND NOT type STREQUAL "UTILITY")
+      list(APPEND ours ${target})
+    endif()
+  endforeach()
+
+  set(text "")
+  foreach(target ${ours})
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    string(APPEND text "target\t${target}\t${type}\t${dir}\n")
+    _chompion_our_links(${target} INTERFACE_LINK_LIBRARIES "${ours}" interface)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      # A header-only target's headers use what it passes on.
+      set(links ${interface})
+    else()
+      _chompion_our_links(${target} LINK_LIBRARIES "${ours}" links)
+    endif()
+    foreach(dep ${links})
+      string(APPEND text "link\t${target}\t${dep}\n")
+    endforeach()
+    foreach(dep ${interface})
+      string(APPEND text "interface\t${target}\t${dep}\n")
+    endforeach()
+    get_target_property(sources ${target} SOURCES)
+    if(sources)
+      foreach(source ${sources})
+        if(source MATCHES "^\\$<")
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}" NORMALIZE)
+        string(APPEND text "source\t${target}\t${source}\n")
+      endforeach()
+    endif()
+  endforeach()
+  file(WRITE ${file}.tmp "${text}")
+  # Rewrite only on change, so a reconfigure does not touch the file needlessly.
+  file(COPY_FILE ${file}.tmp ${file} ONLY_IF_DIFFERENT)
+  file(REMOVE ${file}.tmp)
+endfunction()
