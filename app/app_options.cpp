@@ -47,7 +47,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
       ->check(WholeRange(0, std::numeric_limits<int>::max()));
   cli.add_option("--levels", o.levels, "Levels the bot plays in a row")
       ->check(WholeRange(0, kMaxLevels));
-  cli.add_option("--level", o.level, "Start play at this level number (or, with --dump-level, the level to dump)")
+  cli.add_option("--level", o.level,
+                 "Start play at this level number (or, with --dump-level, the level to dump)")
       ->check(WholeRange(1, kMaxLevels));
   cli.add_option("--bot-skill", o.botSkill, "Bot skill from 0 to 1")->check(WholeRange(0, 1));
   cli.add_option("--bot-rv", o.botRv, "Whether the bot takes rewarded-video offers (true/false)");
@@ -61,7 +62,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_option("--trace", o.tracePath, "Write every game event raised, one JSON line each");
   cli.add_option("--record-audio", o.recordAudioPath,
                  "(headless) mix every sound the game plays, in game time, into a WAV file");
-  cli.add_option("--screenshot", o.screenshotPath, "(window) save a PNG of the last frame and exit");
+  cli.add_option("--screenshot", o.screenshotPath,
+                 "(window) save a PNG of the last frame and exit");
   cli.add_option("--report", o.reportPath,
                  "(headless) write a balance report of every level played (JSON)");
   cli.add_option("--report-png", o.reportPngPath,

@@ -1,20 +1,20 @@
-#include "app/game_app.h"
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include "app/game_app.h"
 
 #include "engine/camera/camera.h"
 #include "game/character/character.h"
 #include "game/character/character_levels_data.h"
 #include "game/core/asset_accessor.h"
-#include "game/level/level_world_hooks.h"
 #include "game/core/core_components.h"
 #include "game/core/save_data_manager.h"
 #include "game/flow/flow_components.h"
 #include "game/flow/flow_hooks.h"
 #include "game/flow/level_manager.h"
 #include "game/level/level_components.h"
+#include "game/level/level_world_hooks.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
 #include "game/services/ad_manager.h"
@@ -46,7 +46,8 @@ std::string ChooseBossOfUnlockedCharacter(engine::Engine& engine, engine::Random
   std::vector<const game::CharacterLevelsData*> unlocked;
   for (const auto* list : {&settings->commonCharacters, &settings->rareCharacters})
     for (const auto& ref : *list)
-      if (const game::CharacterLevelsData* c = ref.Get(); c && save->GetCharacterUnlocked(c->characterID))
+      if (const game::CharacterLevelsData* c = ref.Get();
+          c && save->GetCharacterUnlocked(c->characterID))
         unlocked.push_back(c);
   if (unlocked.empty()) return {};
   const game::CharacterLevelsData* character =

@@ -99,10 +99,18 @@ int RunWindowed(const AppOptions& options) {
     for (const auto& e : events) {
       if (renderer->Overlay().HandleEvent(e)) continue;
       switch (e.type) {
-        case engine::PlatformEventType::Quit: quit = true; break;
-        case engine::PlatformEventType::FocusLost: pause.Lost(engine.GetTime(), audio); break;
-        case engine::PlatformEventType::FocusGained: pause.Gained(engine.GetTime(), audio); break;
-        case engine::PlatformEventType::Resized: resize(e.size); break;
+        case engine::PlatformEventType::Quit:
+          quit = true;
+          break;
+        case engine::PlatformEventType::FocusLost:
+          pause.Lost(engine.GetTime(), audio);
+          break;
+        case engine::PlatformEventType::FocusGained:
+          pause.Gained(engine.GetTime(), audio);
+          break;
+        case engine::PlatformEventType::Resized:
+          resize(e.size);
+          break;
         default:
           if (input) input->PushPlatformEvent(e);
       }

@@ -35,7 +35,8 @@ void InstallScreenAudioHooks(engine::Engine& engine) {
     });
   };
   hooks.removeScreenTransitionListener = [](engine::Component& listener) {
-    if (UIManager* ui = UIManager::SceneInstance()) ui->onTransitionComplete.RemoveListenersOf(&listener);
+    if (UIManager* ui = UIManager::SceneInstance())
+      ui->onTransitionComplete.RemoveListenersOf(&listener);
   };
 }
 

@@ -103,8 +103,8 @@ TEST_F(KickLanding, TheLaunchPowerDecidesTheBlockTheBossLandsOn) {
   // A half-grown monster of the first levels, a full-grown one later; a
   // weak kick, an average one and a full gauge; with and without final taps.
   const LandingCase cases[] = {
-      {0.0f, 0.5f, 0, 1, 2}, {0.5f, 0.5f, 0, 1, 2}, {0.5f, 0.5f, 2, 1, 3},  {1.0f, 0.5f, 2, 1, 3},
-      {0.0f, 1.0f, 0, 1, 3}, {0.5f, 1.0f, 2, 2, 6}, {1.0f, 1.0f, 0, 5, 9},  {1.0f, 1.0f, 2, 5, 11},
+      {0.0f, 0.5f, 0, 1, 2}, {0.5f, 0.5f, 0, 1, 2}, {0.5f, 0.5f, 2, 1, 3}, {1.0f, 0.5f, 2, 1, 3},
+      {0.0f, 1.0f, 0, 1, 3}, {0.5f, 1.0f, 2, 2, 6}, {1.0f, 1.0f, 0, 5, 9}, {1.0f, 1.0f, 2, 5, 11},
   };
   for (const LandingCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "power " << c.power << ", health share " << c.healthShare

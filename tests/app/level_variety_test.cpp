@@ -23,7 +23,8 @@ fs::path ScratchFolder() {
 }
 
 int RunGame(const std::string& args) {
-  int status = std::system((std::string(CHOMPION_BINARY) + " " + args + " >/dev/null 2>&1").c_str());
+  int status =
+      std::system((std::string(CHOMPION_BINARY) + " " + args + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/audio/audio.h"
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/json_fields.h"
 #include "engine/assets/templates.h"
+#include "engine/audio/audio.h"
 #include "engine/camera/camera_system.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
