@@ -16,6 +16,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/render_components.h"
+#include "game/flow/flow_hooks.h"
 #include "game/character/character_renderer.h"
 #include "game/character/punch_anim_event_forwarder.h"
 #include "game/character/renderer_components.h"
@@ -248,18 +249,14 @@ class CharacterRendererScene : public CharacterScene {
   void BootRenderer(GameSettings settings) {
     WriteSettings(std::move(settings));
     Boot();
+    // Stand-ins for the mouth and the two phase states; the rest is the game's wiring.
     auto& registry = engine->Registry();
-    engine::RegisterAnimationComponents(registry);
-    engine::RegisterRenderComponents(registry);
-    engine::RegisterPhysicsComponents(registry);
-    engine::InstallPhysics(*engine);
-    RegisterSteeringComponents(registry);
-    RegisterCharacterRendererComponents(registry);
     registry.Register<FakeFoodPickupTrigger>("FoodPickupTrigger");
     registry.Register<FakeBossFightState>("BossFightState");
     registry.Register<FakeGameState>("GameState");
-    InstallCharacterRenderer(*engine);
     rendererHooks = &CharacterRendererHooks::Of(*engine);
+    rendererHooks->isBossFightStateEnabled = [this] { return StateEnabled("BossFightState"); };
+    rendererHooks->isIslandStateEnabled = [this] { return StateEnabled("GameState"); };
     journal = &engine->CreateGameObject("Journal").AddComponent<Journal>();
     journal->Watch(*hub);
     hooks->damageBoss = [this](int damage) { journal->bossDamage += damage; };
@@ -273,17 +270,17 @@ class CharacterRendererScene : public CharacterScene {
     return *player;
   }
 
+  bool StateEnabled(std::string_view typeName) const {
+    engine::Component* state = FindSceneComponentNamed(*engine, typeName);
+    return state && state->IsActiveAndEnabled();
+  }
   // A phase state that the renderer finds by its registered name.
   template <class State>
   State& MakeState() {
     return engine->CreateGameObject("State").AddComponent<State>();
   }
   // Ends this engine so that a case of a table can boot its own.
-  void Reboot() {
-    engine->Quit();
-    capture.reset();
-    engine.reset();
-  }
+  void Reboot() { ShutdownEngine(); }
 
   CharacterRenderer& Renderer() const {
     CharacterRenderer* renderer = CharacterRenderer::Of(*player);
