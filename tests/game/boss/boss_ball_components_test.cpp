@@ -158,7 +158,13 @@ class BallScene : public ::testing::Test {
                                        {"bossLaunchForceMultiplier", 1.0},
                                        {"bossPrefabs", {"templates/test/boss"}},
                                        {"levelsData", levels}});
-    Write("data/foods/apple.json", {{"foodID", 301}});
+    // A whole food record: the food kind, once installed, checks every field.
+    Write("templates/test/apple.json", {{"name", "Apple"}});
+    Write("data/foods/apple.json", {{"foodID", 301},
+                                    {"foodName", "Apple"},
+                                    {"level1Prefab", "templates/test/apple"},
+                                    {"level2Prefab", "templates/test/apple"},
+                                    {"level3Prefab", "templates/test/apple"}});
     for (const char* name : {"boss", "pickup", "coins", "too_weak", "hit"}) {
       Write(std::string("templates/test/") + name + ".json", {{"name", name}});
     }

@@ -95,7 +95,13 @@ class CharacterScene : public test_support::SceneTest {
                                        {"bossPrefabs", {"templates/test/boss"}},
                                        {"levelsData", two}});
     Write("templates/test/boss.json", {{"name", "Boss"}});
-    Write("data/foods/apple.json", {{"foodID", 301}});
+    // A whole food record: the food kind, once installed, checks every field.
+    Write("templates/test/apple.json", {{"name", "Apple"}});
+    Write("data/foods/apple.json", {{"foodID", 301},
+                                    {"foodName", "Apple"},
+                                    {"level1Prefab", "templates/test/apple"},
+                                    {"level2Prefab", "templates/test/apple"},
+                                    {"level3Prefab", "templates/test/apple"}});
     Write("templates/test/evolve.json", {{"name", "Evolve"},
                                          {"components",
                                           {{{"type", "ParticleSystem"},
