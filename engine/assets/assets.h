@@ -41,7 +41,9 @@ struct AssetValidation {
 };
 
 template <class T>
-concept HasValidate = requires(const T& t, AssetValidation& v) { t.Validate(v); };
+concept HasValidate = requires(const T& t, AssetValidation& v) {
+  t.Validate(v);
+};
 
 class Assets {
  public:
@@ -116,6 +118,22 @@ class Assets {
 
   void LogErrors(const AssetErrors& errors);
   Log& GetLog() { return log_; }
+
+  // Data of type T a higher layer keeps with these assets (the game's record
+  // kinds the settings refer to), so it lives and goes with them: another
+  // Assets, say a test's next engine, does not see it. nullptr when never set.
+  template <class T>
+  T* Extension() const {
+    auto it = extensions_.find(std::type_index(typeid(T)));
+    return it == extensions_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T>
+  T& SetExtension(T value) {
+    auto stored = std::make_shared<T>(std::move(value));
+    T& out = *stored;
+    extensions_[std::type_index(typeid(T))] = std::move(stored);
+    return out;
+  }
   // Forget everything cached (tests that rewrite files).
   void ClearCache();
 
@@ -136,6 +154,7 @@ class Assets {
   std::vector<Kind> kinds_;
   std::vector<std::function<void(Assets&, AssetErrors&)>> checks_;
   std::function<void(const std::string&, AssetErrors&)> templateChecker_;
+  std::map<std::type_index, std::shared_ptr<void>> extensions_;
 };
 
 template <class T>

@@ -244,7 +244,7 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   RegisterCharacterContent(assets);
   RegisterFoodContent(assets, registry);
   RegisterLevelContentKinds(assets);
-  RegisterLanguageContentKind();
+  RegisterLanguageContentKind(assets);
   RegisterLevelComponents(registry);
   RegisterGameSettingsTypes(registry, assets);
   RegisterSaveDataComponents(registry);

@@ -1,5 +1,6 @@
 #include "tests/support/scene_test.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "game/core/dvr.h"
@@ -34,7 +35,12 @@ void SceneTest::TearDown() {
 
 void SceneTest::CheckErrors() {
   if (!capture || !failOnUnexpectedErrors) return;
-  for (const auto& error : capture->Errors()) ADD_FAILURE() << "unexpected error: " << error;
+  for (const auto& error : capture->Errors()) {
+    const bool expected =
+        std::any_of(expectedErrorPrefixes.begin(), expectedErrorPrefixes.end(),
+                    [&error](const std::string& prefix) { return error.rfind(prefix, 0) == 0; });
+    if (!expected) ADD_FAILURE() << "unexpected error: " << error;
+  }
   capture->Clear();
 }
 
@@ -75,6 +81,7 @@ void SceneTest::ConnectEngine(game::GameDef def) {
   assets = game.assets;
   templates = game.templates;
   store = game.store;
+  analytics = game.analytics;
   for (const auto& hook : game.emptyHooks) ADD_FAILURE() << "empty hook " << hook;
   // The boot check's own errors are reported above.
   if (!game.emptyHooks.empty()) capture->Clear();
@@ -89,6 +96,7 @@ void SceneTest::ShutdownEngine() {
   assets = nullptr;
   templates = nullptr;
   store = nullptr;
+  analytics = nullptr;
 }
 
 engine::Scene& SceneTest::CreateGameScene(const std::string& name) {

@@ -96,9 +96,14 @@ class SceneTest : public ::testing::Test {
   engine::Assets* assets = nullptr;
   engine::Templates* templates = nullptr;
   engine::PreferenceStore* store = nullptr;
+  game::AnalyticsService* analytics = nullptr;
   EventRecorder recorder;
   // Off only for a test about errors that takes none of them itself.
   bool failOnUnexpectedErrors = true;
+  // Errors beginning with one of these come from a piece the fixture's scene
+  // leaves out on purpose (say "LevelManager:" in a scene without a level
+  // generator); they do not fail the test. Keep the list as short as it can be.
+  std::vector<std::string> expectedErrorPrefixes;
 
  private:
   void CheckErrors();

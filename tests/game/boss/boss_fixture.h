@@ -113,9 +113,7 @@ struct BossOptions {
 
 class BossScene : public test_support::SceneTest {
  public:
-  // The fight logs errors a few tests look at; the check of unexpected ones
-  // is not on for this fixture yet.
-  BossScene() : SceneTest("boss") { failOnUnexpectedErrors = false; }
+  BossScene() : SceneTest("boss") {}
 
   void Shutdown() {
     ShutdownEngine();

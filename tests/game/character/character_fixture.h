@@ -46,11 +46,7 @@ inline constexpr int kDamagePerPunch[] = {5, 10, 15, 20};
 
 class CharacterScene : public test_support::SceneTest {
  public:
-  // The unexpected-error check is not on for this fixture yet.
-  CharacterScene() : SceneTest("chars") {
-    failOnUnexpectedErrors = false;
-    WriteContent();
-  }
+  CharacterScene() : SceneTest("chars") { WriteContent(); }
 
   static nlohmann::json Level(int i, const std::string& visual, bool evolveEffect) {
     nlohmann::json level = {
@@ -139,11 +135,15 @@ class CharacterScene : public test_support::SceneTest {
     Write("data/settings.json", engine::WriteRecord(settings));
   }
 
+  // After the wiring and before the settings load: a stand-in a test adds.
+  virtual void OnConnected() {}
+
   // The engine, the modules and the scene objects every character needs.
   void Boot() {
     if (!fs::exists(root / "data/settings.json")) WriteSettings(MakeSettings());
     ConnectEngine();
     hooks = &CharacterHooks::Of(*engine);
+    OnConnected();
 
     auto& scene = engine->Scenes().CreateScene("2_Game");
     engine->Scenes().SetActiveScene(scene);

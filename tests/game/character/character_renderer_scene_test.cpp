@@ -16,12 +16,12 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/render_components.h"
-#include "game/flow/flow_hooks.h"
 #include "game/character/character_renderer.h"
 #include "game/character/punch_anim_event_forwarder.h"
 #include "game/character/renderer_components.h"
 #include "game/character/runner_section_character_collider.h"
 #include "game/character/steering_components.h"
+#include "game/flow/flow_hooks.h"
 #include "tests/game/character/character_fixture.h"
 #include "tests/game/character/world_doubles.h"
 
@@ -224,12 +224,15 @@ class CharacterRendererScene : public CharacterScene {
     Write("data/test/sword.json", nlohmann::json::object());
     Write("data/test/plate.json", nlohmann::json::object());
     Write("templates/test/footstep.json", Effect("Footstep", /*active=*/true));
-    ContentKind<Weapon>::load = LoadWeapon;
-    ContentKind<Armour>::load = LoadArmour;
   }
-  ~CharacterRendererScene() override {
-    ContentKind<Weapon>::load = nullptr;
-    ContentKind<Armour>::load = nullptr;
+  // The weapon and armour records' module is not in the game yet: these stand in.
+  void OnConnected() override {
+    ContentKind<Weapon> weapon;
+    weapon.load = LoadWeapon;
+    ContentKind<Weapon>::Install(*assets, weapon);
+    ContentKind<Armour> armour;
+    armour.load = LoadArmour;
+    ContentKind<Armour>::Install(*assets, armour);
   }
 
   GameSettings RendererSettings() {

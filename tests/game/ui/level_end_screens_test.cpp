@@ -1,9 +1,5 @@
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +16,7 @@
 #include "engine/camera/camera_system.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/services/ad_service.h"
 #include "engine/ui/ui.h"
@@ -48,6 +45,7 @@
 #include "game/ui/revive_after_death_ui.h"
 #include "game/ui/ui_components.h"
 #include "game/ui/ui_manager.h"
+#include "tests/support/scene_test.h"
 
 namespace game {
 namespace {
@@ -63,11 +61,6 @@ constexpr const char* kRestart = "UI/Screens/GameLost/Panel/RestartButton";
 constexpr const char* kRevive = "UI/Screens/GameLost/Panel/ReviveButton";
 // The authored blocks, left to right.
 constexpr int kBlockMultipliers[] = {2, 3, 5, 3, 2};
-
-fs::path RepoRoot() {
-  const char* root = std::getenv("CHOMPION_ROOT");
-  return root ? fs::path(root) : fs::current_path();
-}
 
 // What a test varies.
 struct LevelEndOptions {
@@ -87,37 +80,22 @@ struct LevelEndOptions {
 // flying coin, in a game scene with the hub, the ad manager (over the local
 // ad service and the "common" channel), the screen manager, the player
 // character and the level manager; the loading scene holds the save data and
-// the loader, so a level end really reloads the game scene.
-class LevelEndTest : public ::testing::Test {
+// the loader, so a level end really reloads the game scene. The engine is
+// wired by the game's one wiring; the fixture stands in for the ad service
+// (its fill and reachability) and the channel ("common").
+class LevelEndTest : public test_support::SceneTest {
  protected:
-  LevelEndTest() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("chompion-levelend-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-  }
-  ~LevelEndTest() override {
-    Shutdown();
-    fs::remove_all(root);
+  LevelEndTest() : SceneTest("levelend") {
+    // The scene has no level generator and no food: the level manager says so.
+    expectedErrorPrefixes = {"LevelManager:"};
   }
 
   void Shutdown() {
-    if (engine) engine->Quit();
-    capture.reset();
-    engine.reset();
+    ShutdownEngine();
     events.clear();
   }
 
-  void Write(const std::string& relative, const nlohmann::json& json) const {
-    const fs::path file = root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json.dump(2);
-  }
-  void Copy(const std::string& relative) const {
-    fs::create_directories((root / relative).parent_path());
-    fs::copy_file(RepoRoot() / "assets" / relative, root / relative,
-                  fs::copy_options::overwrite_existing);
-  }
+  void Copy(const std::string& relative) const { CopyAssets(relative); }
 
   static nlohmann::json Fill() {
     return {{"type", "RectTransform"},
@@ -146,7 +124,12 @@ class LevelEndTest : public ::testing::Test {
                                        {"bossLaunchForceMultiplier", 1.0},
                                        {"level3RevivalRVIcon", "icons/one_revive"},
                                        {"levelsData", levels}});
-    Write("data/foods/food.json", nlohmann::json::object());
+    Write("templates/food.json", {{"name", "Food"}});
+    Write("data/foods/food.json", {{"foodID", 301},
+                                   {"foodName", "Apple"},
+                                   {"level1Prefab", "templates/food"},
+                                   {"level2Prefab", "templates/food"},
+                                   {"level3Prefab", "templates/food"}});
     Copy("templates/screens/game_won.json");
     Copy("templates/screens/game_lost.json");
     Copy("templates/ui/coins/collection_coin.json");
@@ -251,37 +234,26 @@ class LevelEndTest : public ::testing::Test {
   // Makes everything and loads the game scene.
   void Boot() {
     WriteContent();
-    engine = std::make_unique<engine::Engine>(engine::EngineDef{.logToConsole = false});
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
-    templates = &engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
-    engine::InstallAnimation(*engine);
-    ui = &engine::UiEventSystem::Install(*engine, {.screenSize = {1080.0f, 1920.0f}});
-    auto& registry = engine->Registry();
-    engine::RegisterUiComponents(registry);
-    engine::RegisterAnimationComponents(registry);
-    RegisterCoreComponents(registry);
-    RegisterCharacterComponents(registry);
-    RegisterCharacterContent(*assets);
-    RegisterFlowComponents(registry);
-    RegisterGameUiComponents(registry);
-    RegisterAdsComponents(registry);
-    RegisterLevelEndComponents(registry);
-    engine::RegisterCameraComponents(registry);
-    RegisterPresentationComponents(registry);
+    game::GameDef def = MakeGameDef();
     engine::ChannelServiceDef channel;
     channel.channelName = "common";
-    InstallChannelService(*engine, channel);
+    def.channelService = channel;
     engine::AdServiceDef ads;
     ads.fill = options.fill;
     ads.internetReachable = options.internetReachable;
     ads.rewardedVideoSeconds = 0.5f;
-    adService = &InstallAdService(*engine, ads);
-    engine->SetModule(std::make_shared<EventTrace>(
-        [this](const std::string& event, const std::string&) { events.push_back(event); }));
+    def.adService = ads;
+    def.trace = [this](const std::string& event, const std::string& arg) {
+      events.push_back(event);
+      recorder.Record(event, arg);
+    };
+    ConnectEngine(std::move(def));
+    // The screens are laid out for a tall phone.
+    engine->GetModule<engine::Input>()->SetScreenSize({1080.0f, 1920.0f});
+    ui = engine->GetModule<engine::UiEventSystem>();
+    ui->SetScreenSize({1080.0f, 1920.0f});
+    adService = engine->GetModule<engine::AdService>();
 
-    storeLog.SetConsoleEnabled(false);
-    store = engine::PreferenceStore::OpenInMemory(storeLog);
     auto& kept = engine->Scenes().KeptScene();
     accessor = &kept.CreateObject("Accessor").AddComponent<AssetAccessor>();
     accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
@@ -393,13 +365,6 @@ class LevelEndTest : public ::testing::Test {
   }
 
   LevelEndOptions options;
-  fs::path root;
-  engine::Log storeLog;
-  std::unique_ptr<engine::PreferenceStore> store;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
-  engine::Assets* assets = nullptr;
-  engine::Templates* templates = nullptr;
   engine::UiEventSystem* ui = nullptr;
   engine::AdService* adService = nullptr;
   AssetAccessor* accessor = nullptr;
