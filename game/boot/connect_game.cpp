@@ -71,6 +71,9 @@ engine::PreferenceStore* OpenStore(engine::Engine& engine, const GameDef& def) {
   switch (def.store) {
     case GameDef::Store::None:
       return nullptr;
+    case GameDef::Store::Given:
+      store = def.givenStore;
+      break;
     case GameDef::Store::InMemory:
       store = engine::PreferenceStore::OpenInMemory(engine.GetLog());
       break;

@@ -47,9 +47,11 @@ struct GameDef {
   std::filesystem::path dataDir;
 
   // The preference store: prefs.db in dataDir (read-write or read-only, for
-  // the dumps that must never write), one in memory, or none at all.
-  enum class Store { File, FileReadOnly, InMemory, None };
+  // the dumps that must never write), one in memory, none at all, or the
+  // given one (a test's, which it reads after the engine has gone).
+  enum class Store { File, FileReadOnly, InMemory, None, Given };
   Store store = Store::InMemory;
+  std::shared_ptr<engine::PreferenceStore> givenStore;  // for Store::Given
 
   // The remote values: fetched once from remoteConfigFile ("" is none, so
   // every value is its default), or kept as they are (a test that set the

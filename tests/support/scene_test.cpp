@@ -54,6 +54,12 @@ void SceneTest::Write(const std::string& relative, const std::string& text) cons
   std::ofstream(file) << text;
 }
 
+void SceneTest::ResetAssets() const {
+  fs::remove_all(root);
+  fs::create_directories(root);
+  CopyAssets("physics.json");
+}
+
 void SceneTest::CopyAssets(const std::string& relative) const {
   const fs::path from = RepoRoot() / "assets" / relative;
   const fs::path to = root / relative;

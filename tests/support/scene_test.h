@@ -61,6 +61,8 @@ class SceneTest : public ::testing::Test {
   // --- Content in the scratch assets folder ---
   void Write(const std::string& relative, const nlohmann::json& json) const;
   void Write(const std::string& relative, const std::string& text) const;
+  // Empties the assets folder for a table's next case, keeping physics.json.
+  void ResetAssets() const;
   // Copies a file or folder of the repository's assets/ to the same place.
   void CopyAssets(const std::string& relative) const;
 

@@ -1,7 +1,10 @@
 #include "game/ui/coin_collection_anim_ui.h"
 
-#include <algorithm>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +29,6 @@
 #include "game/ui/collection_coin_ui.h"
 #include "game/ui/float_up_ui.h"
 #include "game/ui/level_end_components.h"
-#include "tests/support/scene_test.h"
 
 namespace game {
 namespace {
@@ -37,13 +39,32 @@ namespace fs = std::filesystem;
 constexpr float kFrame = 1.0f / 16.0f;
 constexpr int kMaxCoins = 20;
 
+fs::path RepoRoot() {
+  const char* root = std::getenv("CHOMPION_ROOT");
+  return root ? fs::path(root) : fs::current_path();
+}
+
 // The coin shower in a small world: a scratch assets folder with the real
 // coin template, the save data and settings in a kept scene, and a game
-// scene with the hub, the player character and the widget on a canvas, on an
-// engine wired by the game's one wiring.
-class CoinCollectionTest : public test_support::SceneTest {
+// scene with the hub, the player character and the widget on a canvas.
+class CoinCollectionTest : public ::testing::Test {
  protected:
-  CoinCollectionTest() : SceneTest("coins") {}
+  CoinCollectionTest() {
+    static std::atomic<int> counter{0};
+    root = fs::temp_directory_path() /
+           ("chompion-coins-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root);
+  }
+  ~CoinCollectionTest() override {
+    Shutdown();
+    fs::remove_all(root);
+  }
+
+  void Write(const std::string& relative, const nlohmann::json& json) const {
+    const fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump(2);
+  }
 
   void WriteContent() {
     nlohmann::json levels = nlohmann::json::array();
@@ -63,14 +84,12 @@ class CoinCollectionTest : public test_support::SceneTest {
     }
     Write("data/characters/one.json",
           {{"characterID", 1}, {"bossLaunchForceMultiplier", 1.0}, {"levelsData", levels}});
-    Write("templates/food.json", {{"name", "Food"}});
-    Write("data/foods/food.json", {{"foodID", 301},
-                                   {"foodName", "Apple"},
-                                   {"level1Prefab", "templates/food"},
-                                   {"level2Prefab", "templates/food"},
-                                   {"level3Prefab", "templates/food"}});
-    CopyAssets("templates/ui/coins/collection_coin.json");
-    CopyAssets("templates/ui/coins/coin_collected_float_up.json");
+    Write("data/foods/food.json", nlohmann::json::object());
+    fs::create_directories(root / "templates/ui/coins");
+    fs::copy_file(RepoRoot() / "assets/templates/ui/coins/collection_coin.json",
+                  root / "templates/ui/coins/collection_coin.json");
+    fs::copy_file(RepoRoot() / "assets/templates/ui/coins/coin_collected_float_up.json",
+                  root / "templates/ui/coins/coin_collected_float_up.json");
     GameSettings s;
     s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one")};
     s.foodData = {ContentRef<FoodData>("data/foods/food")};
@@ -89,12 +108,19 @@ class CoinCollectionTest : public test_support::SceneTest {
 
   void Boot(const std::string& prefab = "templates/ui/coins/collection_coin") {
     WriteContent();
-    ::game::GameDef def = MakeGameDef();
-    def.trace = [this](const std::string& event, const std::string& arg) {
-      events.push_back(event);
-      recorder.Record(event, arg);
-    };
-    ConnectEngine(std::move(def));
+    engine = std::make_unique<engine::Engine>(engine::EngineDef{.logToConsole = false});
+    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
+    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
+    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
+    engine::RegisterUiComponents(engine->Registry());
+    engine::RegisterRenderComponents(engine->Registry());
+    RegisterLevelEndComponents(engine->Registry());
+    RegisterCharacterContent(*assets);
+    engine->SetModule(std::make_shared<EventTrace>(
+        [this](const std::string& event, const std::string&) { events.push_back(event); }));
+
+    storeLog.SetConsoleEnabled(false);
+    store = engine::PreferenceStore::OpenInMemory(storeLog);
     auto& kept = engine->Scenes().KeptScene();
     accessor = &kept.CreateObject("Accessor").AddComponent<AssetAccessor>();
     accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
@@ -126,7 +152,11 @@ class CoinCollectionTest : public test_support::SceneTest {
     engine->ActivateTree(*canvasObject);
   }
 
-  void Shutdown() { ShutdownEngine(); }
+  void Shutdown() {
+    if (engine) engine->Quit();
+    capture.reset();
+    engine.reset();
+  }
 
   void Frame(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine->Step(kFrame);
@@ -149,6 +179,12 @@ class CoinCollectionTest : public test_support::SceneTest {
   }
 
   int maxCoins = kMaxCoins;
+  fs::path root;
+  engine::Log storeLog;
+  std::unique_ptr<engine::PreferenceStore> store;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::LogCapture> capture;
+  engine::Assets* assets = nullptr;
   AssetAccessor* accessor = nullptr;
   SaveDataManager* save = nullptr;
   engine::Scene* game = nullptr;

@@ -88,7 +88,9 @@ class LevelEndTest : public test_support::SceneTest {
   LevelEndTest() : SceneTest("levelend") {
     // The scene has no level generator and no food: the level manager says so.
     expectedErrorPrefixes = {"LevelManager:"};
+    storeLog.SetConsoleEnabled(false);
   }
+  ~LevelEndTest() override { ShutdownEngine(); }  // before the store's log goes
 
   void Shutdown() {
     ShutdownEngine();
@@ -247,6 +249,10 @@ class LevelEndTest : public test_support::SceneTest {
       events.push_back(event);
       recorder.Record(event, arg);
     };
+    // The store outlives the engine: a test reads it after the quit.
+    keptStore = engine::PreferenceStore::OpenInMemory(storeLog);
+    def.store = ::game::GameDef::Store::Given;
+    def.givenStore = keptStore;
     ConnectEngine(std::move(def));
     // The screens are laid out for a tall phone.
     engine->GetModule<engine::Input>()->SetScreenSize({1080.0f, 1920.0f});
@@ -271,6 +277,8 @@ class LevelEndTest : public test_support::SceneTest {
     Save()->SetCurrentLevel(4);
     Player()->SetCoinsCollectedInThisLevel(options.levelCoins);
     Frame();
+    baseVideoListeners = 0;
+    baseVideoListeners = VideoListeners();
   }
 
   void BuildLoadingScene(engine::Scene& scene) {
@@ -349,13 +357,13 @@ class LevelEndTest : public test_support::SceneTest {
     AdManager* ads = Ads();
     return ads->onRewardedVideoAdRewarded.ListenerCount() +
            ads->onRewardedVideoAdClosed.ListenerCount() +
-           ads->onRewardedVideoAdShowFailedEvent.ListenerCount();
+           ads->onRewardedVideoAdShowFailedEvent.ListenerCount() - baseVideoListeners;
   }
   int Count(const std::string& event) const {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
   }
-  int StoredCoins() const { return store->GetInt(save_keys::kNumberOfPlayerCoins, 0); }
-  int StoredLevel() const { return store->GetInt(save_keys::kCurrentLevel, 0); }
+  int StoredCoins() const { return keptStore->GetInt(save_keys::kNumberOfPlayerCoins, 0); }
+  int StoredLevel() const { return keptStore->GetInt(save_keys::kCurrentLevel, 0); }
   // Errors but the level manager's about its missing generator and first food.
   std::vector<std::string> UnexpectedErrors() const {
     std::vector<std::string> out;
@@ -365,6 +373,9 @@ class LevelEndTest : public test_support::SceneTest {
   }
 
   LevelEndOptions options;
+  engine::Log storeLog;  // outlives the engine, as the store does
+  std::shared_ptr<engine::PreferenceStore> keptStore;
+  int baseVideoListeners = 0;  // the level manager's own, always there
   engine::UiEventSystem* ui = nullptr;
   engine::AdService* adService = nullptr;
   AssetAccessor* accessor = nullptr;
@@ -452,7 +463,7 @@ TEST_F(LevelEndTest, TheWonScreensButtonsGoOnOnceWhicheverIsPressed) {
     EXPECT_EQ(StoredLevel(), 5) << "raised exactly once";
     EXPECT_EQ(Count("onLevelComplete"), 1);
     Shutdown();
-    fs::remove_all(root);
+    ResetAssets();
   }
 }
 
@@ -619,7 +630,7 @@ TEST_F(LevelEndTest, EveryOutcomeOfTheMultiplierVideoLeavesAWayOnAndNoListeners)
     EXPECT_EQ(Count("onNextLevelButtonClicked"), 1);
     EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
     Shutdown();
-    fs::remove_all(root);
+    ResetAssets();
   }
 }
 
@@ -756,7 +767,7 @@ TEST_F(LevelEndTest, EveryOutcomeOfTheReviveVideoLeavesNoListeners) {
     }
     EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
     Shutdown();
-    fs::remove_all(root);
+    ResetAssets();
   }
 }
 

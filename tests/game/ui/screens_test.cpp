@@ -115,7 +115,7 @@ TEST_F(AuthoredScreensTest, TheGameUiLoadsCleanAndPlaysALevelStart) {
     EXPECT_TRUE(manager->IsShowing(type)) << ScreenTypeName(type);
   }
   // This fixture has no level manager: the won screen says so, and nothing else may complain.
-  for (const auto& error : capture->Errors())
+  for (const auto& error : TakeErrors())
     if (error.find("no LevelManager") == std::string::npos) ADD_FAILURE() << error;
 }
 
