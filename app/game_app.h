@@ -1,7 +1,8 @@
 #pragma once
-// GameApp: the game on the engine. Builds the Engine, installs the modules and
-// the game's component types, points the build list at the scene files, and
-// runs frames; the headless runner and the window front end both drive it.
+// GameApp: the game on the engine. Builds the Engine, opens the data folder,
+// the log file and the trace, has game::ConnectGame wire the game, points the
+// build list at the scene files, and runs frames; the headless runner and the
+// window front end both drive it.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -48,12 +49,9 @@ class GameApp {
   static std::filesystem::path FindDataDir(const AppOptions& options);
 
  private:
-  void InstallTrace();
+  void OpenTrace();
   void InstallAudioRecording();
   void FinishAudioRecording();
-  void OpenStore(StoreAccess access);
-  void InstallModules(std::unique_ptr<engine::AudioDevice> audio);
-  void FetchRemoteConfig();
   void StartAtLevel(int level);
   AppOptions options_;
   std::filesystem::path dataDir_;
@@ -65,10 +63,5 @@ class GameApp {
   std::vector<EventObserver> observers_;
   bool quit_ = false;
 };
-
-// Registers every component type and content kind of the game.
-void RegisterGame(engine::Engine& engine, engine::Assets& assets);
-// Fills the flow's hooks with the screens, channel and analytics services.
-void ConnectFlow(engine::Engine& engine, const std::string& dataDir);
 
 }  // namespace app

@@ -121,6 +121,22 @@ class Assets {
   // template instantiated every level) reports its fault a single time.
   void LogErrors(const AssetErrors& errors);
   Log& GetLog() { return log_; }
+
+  // Data of type T a higher layer keeps with these assets (the game's record
+  // kinds the settings refer to), so it lives and goes with them: another
+  // Assets, say a test's next engine, does not see it. nullptr when never set.
+  template <class T>
+  T* Extension() const {
+    auto it = extensions_.find(std::type_index(typeid(T)));
+    return it == extensions_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T>
+  T& SetExtension(T value) {
+    auto stored = std::make_shared<T>(std::move(value));
+    T& out = *stored;
+    extensions_[std::type_index(typeid(T))] = std::move(stored);
+    return out;
+  }
   // Forget everything cached (tests that rewrite files).
   void ClearCache();
 
@@ -142,6 +158,7 @@ class Assets {
   std::vector<std::function<void(Assets&, AssetErrors&)>> checks_;
   std::function<void(const std::string&, AssetErrors&)> templateChecker_;
   std::set<std::string, std::less<>> logged_;
+  std::map<std::type_index, std::shared_ptr<void>> extensions_;
 };
 
 // Authored JSON nests no deeper than this (arrays and objects together);

@@ -445,10 +445,6 @@ void Character::OnCollisionEnter(const engine::Collision& collision) {
     hooks->collisionEnter(*this, collision);
 }
 
-void Character::OnTriggerEnter(engine::Collider& other) {
-  if (const CharacterHooks* hooks = Hooks(); hooks->triggerEnter) hooks->triggerEnter(*this, other);
-}
-
 // --- Boss fight ---
 
 void Character::DamageBoss() {

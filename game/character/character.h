@@ -71,10 +71,9 @@ struct CharacterHooks {
   // Obstacles: whether this obstacle kills at once (its instantKill flag).
   std::function<bool(const Obstacle&)> isInstantKill;
   // Contacts of the character's own colliders, for the world objects that
-  // react to them: a solid (too big) food calls OnTooWeakFoodHit, an
-  // instant-kill volume calls KillInstantly.
+  // react to them: a solid (too big) food calls OnTooWeakFoodHit. (Instant-kill
+  // volumes hear their own trigger.)
   std::function<void(Character&, const engine::Collision&)> collisionEnter;
-  std::function<void(Character&, engine::Collider&)> triggerEnter;
   // The scene's boss loses `damage` health (nothing when there is no boss).
   std::function<void(int damage)> damageBoss;
   // The worn items by ID (the settings' GetArmour / GetWeapon; -1 is none),
@@ -220,7 +219,6 @@ class Character : public engine::Component {
   // --- Lifecycle ---
   void OnCreate() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
-  void OnTriggerEnter(engine::Collider& other) override;
 
  protected:
   // The body and capsule set-up of creation.

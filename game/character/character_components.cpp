@@ -71,8 +71,9 @@ void RegisterCharacterComponents(engine::ComponentRegistry& registry) {
 
 void RegisterCharacterContent(engine::Assets& assets) {
   RegisterContentKind<CharacterLevelsData>(
-      "character", ContentKindHooks<CharacterLevelsData>{
-                       .id = [](const CharacterLevelsData& c) { return c.characterID; }});
+      assets, "character",
+      ContentKindHooks<CharacterLevelsData>{
+          .id = [](const CharacterLevelsData& c) { return c.characterID; }});
   assets.RegisterKind<CharacterLevelsData>("data/characters");
   assets.AddCheck(CheckCharacterContent);
 }

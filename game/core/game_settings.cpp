@@ -270,11 +270,8 @@ const ContentRef<LevelGenerationData>& GameSettings::GetLevelGenerationData() co
 }
 
 const LanguageData* GameSettings::GetLanguageDatum(std::string_view languageName) const {
-  auto nameOf = ContentKind<LanguageData>::hooks.name;
-  if (!nameOf) return nullptr;
   for (const auto& ref : languagesData) {
-    if (const LanguageData* language = ref.Get(); language && nameOf(*language) == languageName)
-      return language;
+    if (ref.Name() == languageName) return ref.Get();
   }
   return nullptr;
 }

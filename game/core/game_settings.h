@@ -33,8 +33,10 @@ class LevelGenerationData;
 
 // How a content kind of a higher layer is loaded and read. The settings live
 // below the modules that define characters, foods, languages, levels and
-// offers, so each of those modules installs its kind once at start
-// (RegisterContentKind<T>). Until then a reference is only checked for its file.
+// offers, so each of those modules installs its kind on the engine's assets
+// at start (RegisterContentKind<T>). The kind goes with those assets: an
+// engine whose wiring did not install it (a unit test's) only checks a
+// reference for its file, whatever ran before in the same process.
 template <class T>
 struct ContentKindHooks {
   // For a kind with several concrete kinds (level-generation data): the name
@@ -48,21 +50,30 @@ struct ContentKindHooks {
 
 template <class T>
 struct ContentKind {
-  static inline std::string_view kindName = "record";
-  static inline const T* (*load)(engine::Assets&, std::string_view path,
-                                 engine::AssetErrors&) = nullptr;
-  static inline ContentKindHooks<T> hooks;
+  std::string_view kindName = "record";
+  const T* (*load)(engine::Assets&, std::string_view path, engine::AssetErrors&) = nullptr;
+  ContentKindHooks<T> hooks;
+
+  // The kind installed on `assets`; nullptr when its module has not.
+  static const ContentKind* Of(const engine::Assets& assets) {
+    return assets.Extension<ContentKind>();
+  }
+  // Installs (or replaces) the kind on `assets`.
+  static ContentKind& Install(engine::Assets& assets, ContentKind kind) {
+    return assets.SetExtension<ContentKind>(kind);
+  }
 };
 
 // Called by the module that defines T (with T complete), before assets load.
 template <class T>
-void RegisterContentKind(std::string_view kindName, ContentKindHooks<T> hooks = {}) {
-  ContentKind<T>::kindName = kindName;
-  ContentKind<T>::load = [](engine::Assets& assets, std::string_view path,
-                            engine::AssetErrors& errors) -> const T* {
-    return assets.Load<T>(path, errors);
-  };
-  ContentKind<T>::hooks = hooks;
+void RegisterContentKind(engine::Assets& assets, std::string_view kindName,
+                         ContentKindHooks<T> hooks = {}) {
+  ContentKind<T> kind;
+  kind.kindName = kindName;
+  kind.load = [](engine::Assets& a, std::string_view path,
+                 engine::AssetErrors& errors) -> const T* { return a.Load<T>(path, errors); };
+  kind.hooks = hooks;
+  ContentKind<T>::Install(assets, kind);
 }
 
 // A reference by asset path to a record of a content kind (see ContentKind).
@@ -78,32 +89,43 @@ class ContentRef : public engine::AssetRefBase {
   explicit operator bool() const { return value_ != nullptr; }
   // The concrete kind's name when its module says; "" otherwise.
   std::string_view ConcreteKind() const {
-    auto f = ContentKind<T>::hooks.concreteKind;
+    auto f = kind_ ? kind_->hooks.concreteKind : nullptr;
     return (value_ && f) ? f(*value_) : std::string_view();
   }
   // The record's ID when loaded and its module says how to read it.
   std::optional<int> Id() const {
-    auto f = ContentKind<T>::hooks.id;
+    auto f = kind_ ? kind_->hooks.id : nullptr;
+    if (value_ && f) return f(*value_);
+    return std::nullopt;
+  }
+  // The record's name when loaded and its module says how to read it.
+  std::optional<std::string_view> Name() const {
+    auto f = kind_ ? kind_->hooks.name : nullptr;
     if (value_ && f) return f(*value_);
     return std::nullopt;
   }
 
   bool Resolve(engine::Assets& assets, engine::AssetErrors& errors) override {
-    if (ContentKind<T>::load) {
-      value_ = ContentKind<T>::load(assets, path_, errors);
+    kind_ = ContentKind<T>::Of(assets);
+    if (kind_ && kind_->load) {
+      value_ = kind_->load(assets, path_, errors);
       return value_ != nullptr;
     }
     if (assets.Exists(path_)) return true;
     errors.push_back({engine::Assets::Normalise(path_), "", "no such file"});
     return false;
   }
-  std::string_view KindName() const override { return ContentKind<T>::kindName; }
+  std::string_view KindName() const override { return kind_ ? kind_->kindName : "record"; }
 
  protected:
-  void Clear() override { value_ = nullptr; }
+  void Clear() override {
+    value_ = nullptr;
+    kind_ = nullptr;
+  }
 
  private:
   const T* value_ = nullptr;
+  const ContentKind<T>* kind_ = nullptr;  // owned by the assets it was resolved on
 };
 
 // Nested records of the settings.

@@ -36,11 +36,11 @@ void RegisterLevelContentKinds(engine::Assets& assets) {
   // The settings know the kind only as an abstract record; its loader reads
   // the file's "kind" and loads the concrete one (RegisterContentKind would
   // load the abstract type itself).
-  ContentKind<LevelGenerationData>::kindName = "level generation data";
-  ContentKind<LevelGenerationData>::load = &LoadLevelGenerationData;
-  ContentKind<LevelGenerationData>::hooks.concreteKind = [](const LevelGenerationData& data) {
-    return data.ConcreteKind();
-  };
+  ContentKind<LevelGenerationData> kind;
+  kind.kindName = "level generation data";
+  kind.load = &LoadLevelGenerationData;
+  kind.hooks.concreteKind = [](const LevelGenerationData& data) { return data.ConcreteKind(); };
+  ContentKind<LevelGenerationData>::Install(assets, kind);
   assets.RegisterKind<LevelData>(std::string(kLevelLayoutsFolder));
   assets.RegisterKind<engine::MaterialAsset>(std::string(kLevelMaterialsFolder));
   assets.AddCheck(&CheckLevelContent);

@@ -40,10 +40,10 @@ void LanguageData::Validate(engine::AssetValidation& check) const {
     check.Error("languageText", "\"" + languageText + "\": the root element must be <resources>");
 }
 
-void RegisterLanguageContentKind() {
+void RegisterLanguageContentKind(engine::Assets& assets) {
   ContentKindHooks<LanguageData> hooks;
   hooks.name = [](const LanguageData& d) -> std::string_view { return d.languageName; };
-  RegisterContentKind<LanguageData>("language", hooks);
+  RegisterContentKind<LanguageData>(assets, "language", hooks);
 }
 
 }  // namespace game

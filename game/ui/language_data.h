@@ -24,6 +24,6 @@ class LanguageData {
 };
 
 // Installs the kind, so the settings' languagesData loads these records.
-void RegisterLanguageContentKind();
+void RegisterLanguageContentKind(engine::Assets& assets);
 
 }  // namespace game

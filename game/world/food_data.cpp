@@ -209,7 +209,7 @@ const FoodData* FindFoodData(const GameSettings& settings, int foodID) {
 
 void RegisterFoodContent(engine::Assets& assets, const engine::ComponentRegistry& registry) {
   RegisterContentKind<FoodData>(
-      "food", ContentKindHooks<FoodData>{.id = [](const FoodData& f) { return f.foodID; }});
+      assets, "food", ContentKindHooks<FoodData>{.id = [](const FoodData& f) { return f.foodID; }});
   assets.RegisterKind<FoodData>("data/foods");
   assets.AddCheck([&registry](engine::Assets& a, engine::AssetErrors& errors) {
     CheckFoodContent(a, registry, errors);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,15 +10,16 @@
 #include "game/core/game_events.h"
 #include "game/flow/loading_scene_manager.h"
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh folder of this run's own, kept until the test binary exits.
 fs::path TempDir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("chompion-app-" + name);
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
+  static std::deque<test_support::ScratchDir> dirs;
+  return dirs.emplace_back("app-" + name).Path();
 }
 
 std::string RunCommand(const std::string& command, int& exitCode) {

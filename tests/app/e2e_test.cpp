@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,16 +21,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// A fresh folder of this run's own, kept until the test binary exits.
 fs::path FreshDir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("chompion-e2e-" + name);
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
+  static std::deque<test_support::ScratchDir> dirs;
+  return dirs.emplace_back("e2e-" + name).Path();
 }
 
 struct Result {

@@ -7,6 +7,7 @@
 
 #include "engine/assets/assets.h"
 #include "tests/engine/physics/physics_test_support.h"
+#include "tests/support/scratch_dir.h"
 
 namespace physics_test {
 namespace {
@@ -70,8 +71,8 @@ TEST(PhysicsAsset, BadEntriesAreReportedWithTheirPathAndLeftOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::path root = fs::temp_directory_path() / "chompion-physics-def-test";
-    fs::create_directories(root);
+    test_support::ScratchDir scratch("physics-def");
+    const fs::path& root = scratch.Path();
     std::ofstream(root / "physics.json") << c.json;
     engine::Engine e({.fixedDeltaTime = 0.02f, .randomSeed = 0, .logToConsole = false});
     engine::LogCapture capture(e.GetLog());
@@ -89,14 +90,14 @@ TEST(PhysicsAsset, BadEntriesAreReportedWithTheirPathAndLeftOut) {
     EXPECT_EQ(e.Layers().LayerToName(0), "Default");
     for (std::size_t i = 0; i < c.layers.size(); ++i)
       EXPECT_EQ(e.Layers().LayerToName(static_cast<int>(i + 1)), c.layers[i]);
-    fs::remove_all(root);
   }
 }
 
 TEST(PhysicsAsset, AMissingFileFallsBackToTheDefaultLayerWithAnError) {
   engine::Engine e({.fixedDeltaTime = 0.02f, .randomSeed = 0, .logToConsole = false});
   engine::LogCapture capture(e.GetLog());
-  engine::Assets assets(fs::temp_directory_path() / "chompion-no-such-folder", e.GetLog());
+  test_support::ScratchDir scratch("physics-def");
+  engine::Assets assets(scratch / "no-such-folder", e.GetLog());
   engine::PhysicsDef def = engine::LoadPhysicsDef(assets);
   EXPECT_EQ(def.layers, std::vector<std::string>{"Default"});
   EXPECT_TRUE(capture.Contains("physics: cannot read \"physics.json\""));

@@ -1,14 +1,9 @@
 // Boss balls: the spawner's lanes and timing, balls rolling back along the
 // bridge in their lane, bouncing on the bridge floor, hitting the player, and
 // everything going when the boss fight starts.
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -46,16 +41,12 @@
 #include "game/util/util_components.h"
 #include "game/world/obstacle.h"
 #include "game/world/world_components.h"
+#include "tests/support/scene_test.h"
 
 namespace boss_ball_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path RepoRoot() {
-  const char* root = std::getenv("CHOMPION_ROOT");
-  return root ? fs::path(root) : fs::current_path();
-}
 
 constexpr int kBallDamage = 7;
 constexpr float kRunSpeed = 12.0f;
@@ -100,39 +91,19 @@ class BallProbe : public engine::Component {
   }
 };
 
-class BallScene : public ::testing::Test {
+// The bridge of the boss balls on an engine wired by the game's one wiring;
+// the fixture stands in for the bridge phase (runnerState). Errors a test
+// expects are taken with TakeErrors; any other is a failure.
+class BallScene : public test_support::SceneTest {
  public:
-  BallScene() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("chompion-balls-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
+  BallScene() : SceneTest("balls") {
     WriteContent();
     settings = MakeSettings();
-    game::DVR::Reset();
-  }
-  // Errors a test expects are taken with TakeErrors; any other is a failure.
-  void TearDown() override { Shutdown(); }
-  ~BallScene() override {
-    Shutdown();
-    game::DVR::Reset();
-    fs::remove_all(root);
-  }
-
-  void Write(const std::string& relative, const nlohmann::json& json) {
-    fs::path file = root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json.dump(2);
   }
 
   void WriteContent() {
-    fs::create_directories(root);
-    fs::copy_file(RepoRoot() / "assets/physics.json", root / "physics.json");
-    fs::create_directories(root / "templates");
-    fs::copy(RepoRoot() / "assets/templates/boss_balls", root / "templates/boss_balls",
-             fs::copy_options::recursive);
-    fs::copy(RepoRoot() / "assets/templates/sounds", root / "templates/sounds",
-             fs::copy_options::recursive);
+    CopyAssets("templates/boss_balls");
+    CopyAssets("templates/sounds");
     // One character whose visual has the body collider world objects know the player by.
     Write(
         "templates/test/visual.json",
@@ -160,7 +131,13 @@ class BallScene : public ::testing::Test {
                                        {"bossLaunchForceMultiplier", 1.0},
                                        {"bossPrefabs", {"templates/test/boss"}},
                                        {"levelsData", levels}});
-    Write("data/foods/apple.json", {{"foodID", 301}});
+    // A whole food record: the food kind, once installed, checks every field.
+    Write("templates/test/apple.json", {{"name", "Apple"}});
+    Write("data/foods/apple.json", {{"foodID", 301},
+                                    {"foodName", "Apple"},
+                                    {"level1Prefab", "templates/test/apple"},
+                                    {"level2Prefab", "templates/test/apple"},
+                                    {"level3Prefab", "templates/test/apple"}});
     for (const char* name : {"boss", "pickup", "coins", "too_weak", "hit"}) {
       Write(std::string("templates/test/") + name + ".json", {{"name", name}});
     }
@@ -194,28 +171,9 @@ class BallScene : public ::testing::Test {
   void Boot(int seed = 0) {
     Shutdown();
     Write("data/settings.json", engine::WriteRecord(settings));
-    engine::EngineDef def;
-    def.fixedDeltaTime = kStep;
-    def.randomSeed = seed;
-    def.logToConsole = false;
-    engine = std::make_unique<engine::Engine>(def);
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
-    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
-    auto& registry = engine->Registry();
-    game::RegisterCharacterContent(*assets);
-    game::RegisterLevelContentKinds(*assets);
-    game::RegisterCharacterComponents(registry);
-    game::RegisterUtilComponents(registry);
-    game::RegisterLevelComponents(registry);
-    game::RegisterWorldComponents(registry);
-    game::RegisterBossBallComponents(registry);
-    engine::RegisterParticleComponents(registry);
-    engine::RegisterRenderComponents(registry);
-    engine::RegisterSplineComponents(registry);
-    engine::InstallParticles(*engine);
-    engine::InstallPhysics(*engine, engine::LoadPhysicsDef(*assets));
-    game::InstallWorldHooks(*engine);
+    engineDef.fixedDeltaTime = kStep;
+    engineDef.randomSeed = seed;
+    ConnectEngine();
     game::CharacterHooks::Of(*engine).isRunnerStateEnabled = [this] { return runnerState; };
 
     auto& scene = engine->Scenes().CreateScene("2_Game");
@@ -224,7 +182,6 @@ class BallScene : public ::testing::Test {
     hub->SetTrace([this](const std::string& event, const std::string& arg) {
       events.push_back(arg == "null" ? event : event + " " + arg);
     });
-    store = engine::PreferenceStore::OpenInMemory(engine->GetLog());
     auto* accessor = &engine->CreateGameObject("Accessor").AddComponent<game::AssetAccessor>();
     accessor->gameSettings.SetPath(std::string(game::kGameSettingsPath));
     engine::AssetErrors errors;
@@ -235,13 +192,7 @@ class BallScene : public ::testing::Test {
   }
 
   void Shutdown() {
-    if (capture) {
-      for (const auto& error : capture->Errors()) ADD_FAILURE() << "unexpected error: " << error;
-    }
-    if (engine) engine->Quit();
-    capture.reset();
-    engine.reset();
-    store.reset();
+    ShutdownEngine();
     events.clear();
     spawns.clear();
     seen.clear();
@@ -379,21 +330,10 @@ class BallScene : public ::testing::Test {
     return n;
   }
 
-  std::vector<std::string> TakeErrors() {
-    auto errors = capture->Errors();
-    capture->Clear();
-    return errors;
-  }
-
   // The percent along the bridge's path at which balls go.
   static double DestroyPercent() { return kDestroyDistance / kBridgeLength; }
 
-  fs::path root;
   game::GameSettings settings;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
-  std::unique_ptr<engine::PreferenceStore> store;
-  engine::Assets* assets = nullptr;
   game::GameEvents* hub = nullptr;
   bool runnerState = false;
   int frame = 0;

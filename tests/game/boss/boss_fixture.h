@@ -54,6 +54,7 @@
 #include "game/level/level_generator.h"
 #include "game/util/util_components.h"
 #include "game/world/food_data.h"
+#include "tests/support/scene_test.h"
 
 // The unlock island is only forward-declared in this build; raising its hub
 // events from a test needs to know how the trace shows the argument.
@@ -110,36 +111,16 @@ struct BossOptions {
   glm::vec3 maximumBossLaunchForce{0.0f, 90.0f, 220.0f};
 };
 
-class BossScene : public ::testing::Test {
+class BossScene : public test_support::SceneTest {
  public:
-  BossScene() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("chompion-boss-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-    game::DVR::Reset();
-  }
-  ~BossScene() override {
-    Shutdown();
-    game::DVR::Reset();
-    fs::remove_all(root);
-  }
+  BossScene() : SceneTest("boss") {}
 
   void Shutdown() {
-    if (engine) engine->Quit();
-    capture.reset();
-    engine.reset();
-    store.reset();
+    ShutdownEngine();
     events.clear();
   }
 
   // --- Content ---
-  void Write(const std::string& relative, const nlohmann::json& json) const {
-    fs::path file = root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json.dump(2);
-  }
-
   void WriteContent() {
     nlohmann::json levels = nlohmann::json::array();
     const int thresholds[] = {10, 30, kMaxHealth};
@@ -306,37 +287,16 @@ class BossScene : public ::testing::Test {
     game::GameSettings settings = MakeSettings();
     if (tweakSettings) tweakSettings(settings);
     Write("data/settings.json", engine::WriteRecord(settings));
-    engine = std::make_unique<engine::Engine>(engine::EngineDef{.logToConsole = false});
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
-    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
-    engine::PhysicsDef physicsDef;
-    physicsDef.layers = {"Default", "Ground", "Player", "Boss", "Water"};
-    physics = &engine::InstallPhysics(*engine, physicsDef);
-    engine::InstallAnimation(*engine);
-    input = &engine::InstallInput(*engine);
-    engine::InstallParticles(*engine);
-    game::RegisterCharacterContent(*assets);
-    game::RegisterLevelContentKinds(*assets);
-    auto& registry = engine->Registry();
-    game::RegisterFoodContent(*assets, registry);
-    game::RegisterCharacterComponents(registry);
-    game::RegisterLevelComponents(registry);
-    game::RegisterFlowComponents(registry);
-    game::RegisterUtilComponents(registry);
-    game::RegisterBossComponents(registry);
-    engine::RegisterAnimationComponents(registry);
-    engine::RegisterParticleComponents(registry);
-    engine::RegisterRenderComponents(registry);
-    game::InstallFlowHooks(*engine);
-    game::InstallBossHooks(*engine);
-    engine->SetModule(std::make_shared<game::EventTrace>(
-        [this](const std::string& event, const std::string&) { events.push_back(event); }));
+    // The fixture's fighter stands in for the renderer; the wiring is the game's.
+    game::GameDef def = MakeGameDef();
+    def.trace = [this](const std::string& event, const std::string&) { events.push_back(event); };
+    ConnectEngine(std::move(def));
+    physics = engine->GetModule<engine::PhysicsWorld>();
+    input = engine->GetModule<engine::Input>();
 
     auto& scene = engine->Scenes().CreateScene("2_Game");
     engine->Scenes().SetActiveScene(scene);
     hub = &engine->CreateGameObject("GameEvents").AddComponent<game::GameEvents>();
-    store = engine::PreferenceStore::OpenInMemory(engine->GetLog());
     auto& accessor = engine->CreateGameObject("Accessor").AddComponent<game::AssetAccessor>();
     accessor.gameSettings.SetPath(std::string(game::kGameSettingsPath));
     engine::AssetErrors errors;
@@ -439,12 +399,6 @@ class BossScene : public ::testing::Test {
   glm::vec3 RowStart() const {
     return generator->BonusDistanceBlocks().front()->StartPointTransform()->Position();
   }
-  std::vector<std::string> TakeErrors() {
-    auto errors = capture->Errors();
-    capture->Clear();
-    return errors;
-  }
-
   static constexpr float kWaterHeight = -0.6f;
   static constexpr float kPunchLength = 0.5f;
   static constexpr float kPunchImpact = 0.25f;
@@ -453,11 +407,6 @@ class BossScene : public ::testing::Test {
   // Content and settings a test adds on top of the fixture's, before the boot.
   std::function<void()> extraContent;
   std::function<void(game::GameSettings&)> tweakSettings;
-  fs::path root;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
-  std::unique_ptr<engine::PreferenceStore> store;
-  engine::Assets* assets = nullptr;
   engine::PhysicsWorld* physics = nullptr;
   engine::Input* input = nullptr;
   game::GameEvents* hub = nullptr;

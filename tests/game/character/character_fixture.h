@@ -33,6 +33,7 @@
 #include "game/core/save_data_manager.h"
 #include "game/util/particle_effect_controller.h"
 #include "game/util/util_components.h"
+#include "tests/support/scene_test.h"
 
 namespace game::testing {
 
@@ -43,29 +44,9 @@ inline constexpr int kThresholds[] = {10, 30, 60, 100};
 inline constexpr int kStartingHealth[] = {0, 12, 35, 70};
 inline constexpr int kDamagePerPunch[] = {5, 10, 15, 20};
 
-class CharacterScene : public ::testing::Test {
+class CharacterScene : public test_support::SceneTest {
  public:
-  CharacterScene() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("chompion-chars-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-    WriteContent();
-    DVR::Reset();
-  }
-  ~CharacterScene() override {
-    if (engine) engine->Quit();
-    capture.reset();
-    engine.reset();
-    DVR::Reset();
-    fs::remove_all(root);
-  }
-
-  void Write(const std::string& relative, const nlohmann::json& json) {
-    fs::path file = root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json.dump(2);
-  }
+  CharacterScene() : SceneTest("chars") { WriteContent(); }
 
   static nlohmann::json Level(int i, const std::string& visual, bool evolveEffect) {
     nlohmann::json level = {
@@ -110,7 +91,13 @@ class CharacterScene : public ::testing::Test {
                                        {"bossPrefabs", {"templates/test/boss"}},
                                        {"levelsData", two}});
     Write("templates/test/boss.json", {{"name", "Boss"}});
-    Write("data/foods/apple.json", {{"foodID", 301}});
+    // A whole food record: the food kind, once installed, checks every field.
+    Write("templates/test/apple.json", {{"name", "Apple"}});
+    Write("data/foods/apple.json", {{"foodID", 301},
+                                    {"foodName", "Apple"},
+                                    {"level1Prefab", "templates/test/apple"},
+                                    {"level2Prefab", "templates/test/apple"},
+                                    {"level3Prefab", "templates/test/apple"}});
     Write("templates/test/evolve.json", {{"name", "Evolve"},
                                          {"components",
                                           {{{"type", "ParticleSystem"},
@@ -148,27 +135,19 @@ class CharacterScene : public ::testing::Test {
     Write("data/settings.json", engine::WriteRecord(settings));
   }
 
+  // After the wiring and before the settings load: a stand-in a test adds.
+  virtual void OnConnected() {}
+
   // The engine, the modules and the scene objects every character needs.
   void Boot() {
     if (!fs::exists(root / "data/settings.json")) WriteSettings(MakeSettings());
-    engine::EngineDef def;
-    def.logToConsole = false;
-    engine = std::make_unique<engine::Engine>(def);
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
-    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
-    RegisterCharacterContent(*assets);
-    auto& registry = engine->Registry();
-    RegisterCharacterComponents(registry);
-    RegisterUtilComponents(registry);
-    engine::RegisterParticleComponents(registry);
-    engine::InstallParticles(*engine);
+    ConnectEngine();
     hooks = &CharacterHooks::Of(*engine);
+    OnConnected();
 
     auto& scene = engine->Scenes().CreateScene("2_Game");
     engine->Scenes().SetActiveScene(scene);
     hub = &engine->CreateGameObject("GameEvents").AddComponent<GameEvents>();
-    store = engine::PreferenceStore::OpenInMemory(engine->GetLog());
     accessor = &engine->CreateGameObject("Accessor").AddComponent<AssetAccessor>();
     accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
     engine::AssetErrors errors;
@@ -189,18 +168,6 @@ class CharacterScene : public ::testing::Test {
     for (int i = 0; i < frames; ++i) engine->Step(dt);
   }
 
-  // Errors logged so far, then forgotten.
-  std::vector<std::string> TakeErrors() {
-    auto errors = capture->Errors();
-    capture->Clear();
-    return errors;
-  }
-
-  fs::path root;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
-  std::unique_ptr<engine::PreferenceStore> store;
-  engine::Assets* assets = nullptr;
   CharacterHooks* hooks = nullptr;
   GameEvents* hub = nullptr;
   AssetAccessor* accessor = nullptr;

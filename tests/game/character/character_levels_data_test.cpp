@@ -84,6 +84,9 @@ TEST_F(LevelsDataTest, LevelDataCountsFromOneAndReportsLevelsOutOfRange) {
 
   CharacterLevelsData empty;
   EXPECT_EQ(empty.GetLevelData(1).requiredHealthToEvolve, 0);
+  errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 1u) << "a record without levels says so";
+  EXPECT_NE(errors[0].find("out of range 1..0"), std::string::npos) << errors[0];
   empty.PadLevelsData();
   EXPECT_EQ(empty.LevelRecordCount(), 3);
 }

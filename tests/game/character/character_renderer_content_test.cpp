@@ -2,7 +2,7 @@
 // renderer's vocabulary, its clips call only methods the forwarder has, and a
 // real visual punches, chains punches, switches to the quick jabs and kicks
 // with its two points in order.
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +26,7 @@
 #include "game/core/asset_accessor.h"
 #include "game/core/game_events.h"
 #include "game/util/util_components.h"
+#include "tests/support/scene_test.h"
 
 namespace game {
 namespace {
@@ -35,16 +36,6 @@ namespace fs = std::filesystem;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kController = "animations/character";
 
-// The world's parts of a visual (mouth, body and highlight volumes) belong
-// to a module this binary does not link; they only need to load here.
-template <int N>
-class WorldPartStandIn : public engine::Component {};
-
-fs::path RepoAssets() {
-  const char* root = std::getenv("CHOMPION_ROOT");
-  return (root ? fs::path(root) : fs::current_path()) / "assets";
-}
-
 std::vector<std::string> Problems(const engine::LogCapture& capture) {
   std::vector<std::string> out;
   for (const engine::LogMessage& m : capture.Messages())
@@ -52,40 +43,17 @@ std::vector<std::string> Problems(const engine::LogCapture& capture) {
   return out;
 }
 
-// The game's assets with the engine modules a visual needs, and the hub.
-class CharacterRendererContent : public ::testing::Test {
+// The game's own assets on an engine wired as the shipped game is, and the hub.
+class CharacterRendererContent : public test_support::SceneTest {
  protected:
-  CharacterRendererContent() {
-    engine::EngineDef def;
-    def.logToConsole = false;
-    engine = std::make_unique<engine::Engine>(def);
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    assets = &engine->SetModule(std::make_shared<engine::Assets>(RepoAssets(), engine->GetLog()));
-    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
-    auto& registry = engine->Registry();
-    engine::RegisterRenderComponents(registry);
-    engine::RegisterAnimationComponents(registry);
-    engine::RegisterParticleComponents(registry);
-    engine::InstallParticles(*engine);
-    RegisterUtilComponents(registry);
-    RegisterCharacterRendererComponents(registry);
-    RegisterSteeringComponents(registry);
-    engine::RegisterPhysicsComponents(registry);
-    engine::InstallPhysics(*engine, engine::LoadPhysicsDef(*assets));
-    registry.Register<WorldPartStandIn<0>>("FoodPickupTrigger");
-    registry.Register<WorldPartStandIn<1>>("CharacterCollider");
-    registry.Register<WorldPartStandIn<2>>("FoodHighlightTrigger");
-    InstallCharacterRenderer(*engine);
-    auto& scene = engine->Scenes().CreateScene("2_Game");
-    engine->Scenes().SetActiveScene(scene);
+  CharacterRendererContent() : SceneTest("renderer-content") {
+    game::GameDef def = MakeGameDef();
+    def.assetsDir = test_support::RepoRoot() / "assets";
+    ConnectEngine(std::move(def));
+    CreateGameScene();
     hub = &engine->CreateGameObject("GameEvents").AddComponent<GameEvents>();
     // An accessor without settings: the renderer runs on its defaults.
     engine->CreateGameObject("Accessor").AddComponent<AssetAccessor>();
-  }
-  ~CharacterRendererContent() override {
-    engine->Quit();
-    capture.reset();
-    engine.reset();
   }
 
   const engine::AnimatorController& Controller() {
@@ -125,9 +93,6 @@ class CharacterRendererContent : public ::testing::Test {
     return static_cast<int>(std::count(points.begin(), points.end(), point));
   }
 
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
-  engine::Assets* assets = nullptr;
   GameEvents* hub = nullptr;
   std::shared_ptr<const engine::AnimatorController> controller;
   CharacterRenderer* renderer = nullptr;

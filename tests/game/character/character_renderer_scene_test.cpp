@@ -21,6 +21,7 @@
 #include "game/character/renderer_components.h"
 #include "game/character/runner_section_character_collider.h"
 #include "game/character/steering_components.h"
+#include "game/flow/flow_hooks.h"
 #include "tests/game/character/character_fixture.h"
 #include "tests/game/character/world_doubles.h"
 
@@ -223,12 +224,15 @@ class CharacterRendererScene : public CharacterScene {
     Write("data/test/sword.json", nlohmann::json::object());
     Write("data/test/plate.json", nlohmann::json::object());
     Write("templates/test/footstep.json", Effect("Footstep", /*active=*/true));
-    ContentKind<Weapon>::load = LoadWeapon;
-    ContentKind<Armour>::load = LoadArmour;
   }
-  ~CharacterRendererScene() override {
-    ContentKind<Weapon>::load = nullptr;
-    ContentKind<Armour>::load = nullptr;
+  // The weapon and armour records' module is not in the game yet: these stand in.
+  void OnConnected() override {
+    ContentKind<Weapon> weapon;
+    weapon.load = LoadWeapon;
+    ContentKind<Weapon>::Install(*assets, weapon);
+    ContentKind<Armour> armour;
+    armour.load = LoadArmour;
+    ContentKind<Armour>::Install(*assets, armour);
   }
 
   GameSettings RendererSettings() {
@@ -248,18 +252,14 @@ class CharacterRendererScene : public CharacterScene {
   void BootRenderer(GameSettings settings) {
     WriteSettings(std::move(settings));
     Boot();
+    // Stand-ins for the mouth and the two phase states; the rest is the game's wiring.
     auto& registry = engine->Registry();
-    engine::RegisterAnimationComponents(registry);
-    engine::RegisterRenderComponents(registry);
-    engine::RegisterPhysicsComponents(registry);
-    engine::InstallPhysics(*engine);
-    RegisterSteeringComponents(registry);
-    RegisterCharacterRendererComponents(registry);
     registry.Register<FakeFoodPickupTrigger>("FoodPickupTrigger");
     registry.Register<FakeBossFightState>("BossFightState");
     registry.Register<FakeGameState>("GameState");
-    InstallCharacterRenderer(*engine);
     rendererHooks = &CharacterRendererHooks::Of(*engine);
+    rendererHooks->isBossFightStateEnabled = [this] { return StateEnabled("BossFightState"); };
+    rendererHooks->isIslandStateEnabled = [this] { return StateEnabled("GameState"); };
     journal = &engine->CreateGameObject("Journal").AddComponent<Journal>();
     journal->Watch(*hub);
     hooks->damageBoss = [this](int damage) { journal->bossDamage += damage; };
@@ -273,17 +273,17 @@ class CharacterRendererScene : public CharacterScene {
     return *player;
   }
 
+  bool StateEnabled(std::string_view typeName) const {
+    engine::Component* state = FindSceneComponentNamed(*engine, typeName);
+    return state && state->IsActiveAndEnabled();
+  }
   // A phase state that the renderer finds by its registered name.
   template <class State>
   State& MakeState() {
     return engine->CreateGameObject("State").AddComponent<State>();
   }
   // Ends this engine so that a case of a table can boot its own.
-  void Reboot() {
-    engine->Quit();
-    capture.reset();
-    engine.reset();
-  }
+  void Reboot() { ShutdownEngine(); }
 
   CharacterRenderer& Renderer() const {
     CharacterRenderer* renderer = CharacterRenderer::Of(*player);

@@ -150,9 +150,8 @@ class SteeringIslandTest : public CharacterScene {
     settings.playerKnockBackForce = kKnockBackForce;
     WriteSettings(settings);
     Boot();
-    physics = &engine::InstallPhysics(*engine);
-    input = &engine::InstallInput(*engine);
-    RegisterSteeringComponents(engine->Registry());
+    physics = engine->GetModule<engine::PhysicsWorld>();
+    input = engine->GetModule<engine::Input>();
     MakeStick();
   }
 

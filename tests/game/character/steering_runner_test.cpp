@@ -77,9 +77,7 @@ class SteeringRunnerTest : public CharacterScene {
     settings.runnerSectionInputSensitivity = kSensitivity;
     WriteSettings(settings);
     Boot();
-    engine::InstallPhysics(*engine);
-    input = &engine::InstallInput(*engine);
-    RegisterSteeringComponents(engine->Registry());
+    input = engine->GetModule<engine::Input>();
     MakeBridge();
     exits = &engine->CreateGameObject("ExitLog").AddComponent<ExitLog>();
     exits->Watch(*hub);

@@ -270,13 +270,8 @@ class SettingsFileTest : public ::testing::Test {
     root = fs::temp_directory_path() / ("chompion-settings-" + std::to_string(getpid()));
     fs::create_directories(root / "data/levels");
     log.SetConsoleEnabled(false);
-    RegisterContentKind<LevelGenerationData>(
-        "level-generation data",
-        {.concreteKind = [](const LevelGenerationData& d) { return std::string_view(d.kind); }});
   }
   ~SettingsFileTest() override {
-    ContentKind<LevelGenerationData>::load = nullptr;
-    ContentKind<LevelGenerationData>::hooks = {};
     DVR::Reset();
     fs::remove_all(root);
   }
@@ -296,6 +291,9 @@ TEST_F(SettingsFileTest, ThemeProgressionFollowsTheOverrideAssetsKind) {
   Write("data/levels/default.json", {{"kind", "DefaultLevelGenerationData"}});
   Write("data/levels/theme.json", {{"kind", "ThemeLevelGenerationData"}});
   engine::Assets assets(root, log);
+  RegisterContentKind<LevelGenerationData>(
+      assets, "level-generation data",
+      {.concreteKind = [](const LevelGenerationData& d) { return std::string_view(d.kind); }});
   GameSettings s;
   engine::AssetErrors errors;
   DVR::NEW_LEVEL_DESIGN_PROGRESSION = true;

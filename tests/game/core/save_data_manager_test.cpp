@@ -42,14 +42,11 @@ class ContentFixture {
                  fs::create_directories(root_ / "data/characters"), root_),
                 log) {
     RegisterContentKind<CharacterLevelsData>(
-        "character", {.id = [](const CharacterLevelsData& c) { return c.characterID; }});
-    RegisterContentKind<FoodData>("food", {.id = [](const FoodData& f) { return f.foodID; }});
+        assets_, "character", {.id = [](const CharacterLevelsData& c) { return c.characterID; }});
+    RegisterContentKind<FoodData>(assets_, "food",
+                                  {.id = [](const FoodData& f) { return f.foodID; }});
   }
   ~ContentFixture() {
-    ContentKind<CharacterLevelsData>::load = nullptr;
-    ContentKind<CharacterLevelsData>::hooks = {};
-    ContentKind<FoodData>::load = nullptr;
-    ContentKind<FoodData>::hooks = {};
     std::error_code ec;
     fs::remove_all(root_, ec);
   }

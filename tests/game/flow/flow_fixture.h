@@ -3,15 +3,13 @@
 // folder (one character of three levels, one food, a level made of the arena
 // and a score block), the build list of the real game (preload, splash, the
 // loading scene at index 2 and "2_Game"), both scenes built in code with just
-// the flow's objects, and stand-ins for what sits above the flow: a screen
-// manager that is told when its switches end, the bridge runner and the boss
-// fight state (registered under their real type names).
-#include <unistd.h>
-
+// the flow's objects, on an engine wired by the game's one wiring. The
+// fixture stands in for what sits above the flow: the screen manager (told
+// when its switches end), the rewarded videos and the loading statistics
+// through their flow hooks, and the bridge runner and the boss fight state
+// through the component types registered under their names.
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,19 +22,14 @@
 #include "engine/assets/json_fields.h"
 #include "engine/assets/templates.h"
 #include "engine/core/engine.h"
-#include "engine/particles/particles.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/render_components.h"
-#include "game/character/character_components.h"
 #include "game/character/player_character.h"
 #include "game/core/asset_accessor.h"
-#include "game/core/dvr.h"
-#include "game/core/event_trace.h"
 #include "game/core/game_events.h"
 #include "game/core/game_settings.h"
 #include "game/core/save_data_manager.h"
-#include "game/flow/flow_components.h"
 #include "game/flow/flow_hooks.h"
 #include "game/flow/game_lost_state.h"
 #include "game/flow/game_runner_state.h"
@@ -50,10 +43,10 @@
 #include "game/flow/preload_objects_manager.h"
 #include "game/level/bonus_distance_block.h"
 #include "game/level/end_segment.h"
-#include "game/level/level_components.h"
 #include "game/level/level_generator.h"
 #include "game/services/analytics_service.h"
 #include "game/world/food_data.h"
+#include "tests/support/scene_test.h"
 
 namespace flow_test {
 
@@ -102,41 +95,21 @@ struct FlowOptions {
   glm::vec3 playerStart{0.0f, 1.0f, -6.0f};
 };
 
-inline constexpr float kFrame = 1.0f / 60.0f;
+inline constexpr float kFrame = test_support::SceneTest::kFrame;
 
-class FlowScene : public ::testing::Test {
+class FlowScene : public test_support::SceneTest {
  public:
-  FlowScene() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("chompion-flow-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-    game::DVR::Reset();
-  }
-  ~FlowScene() override {
-    Shutdown();
-    game::DVR::Reset();
-    fs::remove_all(root);
-  }
+  FlowScene() : SceneTest("flow") {}
 
-  // Ends the run (the store goes too); Start may begin another.
+  // Ends the run (the in-memory store goes too); Start may begin another.
   void Shutdown() {
-    if (engine) engine->Quit();
-    capture.reset();
-    engine.reset();
-    store.reset();
+    ShutdownEngine();
     events.clear();
     loadingStatistics = 0;
     screens.switching = false;
   }
 
   // --- Content ---
-  void Write(const std::string& relative, const nlohmann::json& json) const {
-    fs::path file = root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json.dump(2);
-  }
-
   void WriteContent() {
     nlohmann::json levels = nlohmann::json::array();
     const int thresholds[] = {10, 30, 60};
@@ -230,31 +203,19 @@ class FlowScene : public ::testing::Test {
     WriteContent();
     game::GameSettings settings = MakeSettings();
     Write("data/settings.json", engine::WriteRecord(settings));
-    engine::EngineDef def;
-    def.logToConsole = false;
-    engine = std::make_unique<engine::Engine>(def);
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
-    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
-    physics = &engine::InstallPhysics(*engine);
-    game::RegisterCharacterContent(*assets);
-    game::RegisterLevelContentKinds(*assets);
+    game::GameDef def = MakeGameDef();
+    def.trace = [this](const std::string& event, const std::string& arg) {
+      events.push_back(event);
+      recorder.Record(event, arg);
+    };
+    ConnectEngine(std::move(def));
+    physics = engine->GetModule<engine::PhysicsWorld>();
+    // The bridge runner and the boss fight state, by the names the flow knows them by.
     auto& registry = engine->Registry();
-    game::RegisterFoodContent(*assets, registry);
-    game::RegisterFlowComponents(registry);
-    game::RegisterLevelComponents(registry);
-    engine::RegisterParticleComponents(registry);
-    engine::InstallParticles(*engine);
     registry.Register<RunnerStub>(std::string(game::kPlayerRunnerTypeName));
     registry.Register<BossFightStub>(std::string(game::kBossFightStateTypeName));
-    engine->SetModule(std::make_shared<game::EventTrace>(
-        [this](const std::string& event, const std::string&) { events.push_back(event); }));
-    analytics = &game::InstallAnalyticsService(*engine, {.dataDir = (root / "data").string()});
     InstallHooks();
-    game::InstallFlowHooks(*engine);
 
-    storeLog.SetConsoleEnabled(false);
-    store = engine::PreferenceStore::OpenInMemory(storeLog);
     auto& kept = engine->Scenes().KeptScene();
     accessor = &kept.CreateObject("Accessor").AddComponent<game::AssetAccessor>();
     accessor->gameSettings.SetPath(std::string(game::kGameSettingsPath));
@@ -269,6 +230,7 @@ class FlowScene : public ::testing::Test {
          {"2_Game", [this](engine::Engine&, engine::Scene& s) { BuildGameScene(s); }}});
   }
 
+  // The screen manager, the rewarded videos and the loading statistics.
   void InstallHooks() {
     auto& hooks = game::FlowHooks::Of(*engine);
     hooks.isScreenSwitching = [this] { return screens.switching; };
@@ -281,8 +243,6 @@ class FlowScene : public ::testing::Test {
       onRewardedVideoAdRewarded.AddListener(&listener, std::move(handler));
     };
     hooks.showLoadingTj = [this] { ++loadingStatistics; };
-    hooks.initializeAnalytics = [this] { analytics->Initialize(); };
-    hooks.sendDesignEvent = [this](std::string_view name) { analytics->DesignEvent(name); };
   }
 
   void BuildLoadingScene(engine::Scene& scene) {
@@ -338,16 +298,7 @@ class FlowScene : public ::testing::Test {
   }
 
   // --- Stepping ---
-  void Step(int frames = 1, float dt = kFrame) {
-    for (int i = 0; i < frames; ++i) engine->Step(dt);
-  }
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      engine->Step(kFrame);
-    }
-    return done();
-  }
+  void Step(int frames = 1, float dt = kFrame) { StepFrames(frames, dt); }
 
   // --- What the tests look at ---
   game::SaveDataManager* Save() const { return game::SaveDataManager::SceneInstance(); }
@@ -388,23 +339,10 @@ class FlowScene : public ::testing::Test {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
   }
 
-  std::vector<std::string> TakeErrors() {
-    auto errors = capture->Errors();
-    capture->Clear();
-    return errors;
-  }
-
   FlowOptions options;
   std::function<void(engine::Scene&)> buildGameSceneExtra;
-  fs::path root;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
-  engine::Log storeLog;  // outlives every engine of the test, as the store does
-  std::unique_ptr<engine::PreferenceStore> store;
-  engine::Assets* assets = nullptr;
   engine::PhysicsWorld* physics = nullptr;
   game::AssetAccessor* accessor = nullptr;
-  game::AnalyticsService* analytics = nullptr;
   FakeScreens screens;
   engine::EventWrapper<> onRewardedVideoAdRewarded;
   int loadingStatistics = 0;

@@ -9,7 +9,7 @@ class LoadingSceneManagerTest : public FlowScene {
  protected:
   std::vector<nlohmann::json> AnalyticsLines() const {
     std::vector<nlohmann::json> lines;
-    std::ifstream in(root / "data" / std::string(game::kAnalyticsFile));
+    std::ifstream in(dataDir / std::string(game::kAnalyticsFile));
     for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
     return lines;
   }
@@ -108,9 +108,8 @@ TEST_F(LoadingSceneManagerTest, AGameSceneReloadWhileLoadingIsIgnored) {
 }
 
 TEST(AnalyticsService, EventsWaitForInitialisationAndGoToTheFileOneALine) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("chompion-analytics-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const test_support::ScratchDir scratchDir("analytics");
+  const fs::path dir = scratchDir / "data";
   engine::Log log;
   log.SetConsoleEnabled(false);
   {
@@ -128,12 +127,11 @@ TEST(AnalyticsService, EventsWaitForInitialisationAndGoToTheFileOneALine) {
   for (std::string line; std::getline(in, line);)
     names.push_back(nlohmann::json::parse(line).at("name"));
   EXPECT_EQ(names, (std::vector<std::string>{"Early", "Exception"}));
-  fs::remove_all(dir);
 }
 
 TEST(AnalyticsService, AnUnwritableFolderIsReportedOnceAndTheEventsStayInMemory) {
-  const fs::path file =
-      fs::temp_directory_path() / ("chompion-analytics-file-" + std::to_string(::getpid()));
+  const test_support::ScratchDir scratchDir("analytics-file");
+  const fs::path file = scratchDir / "not-a-folder";
   std::ofstream(file) << "not a folder";
   engine::Log log;
   engine::LogCapture capture(log);
@@ -143,7 +141,6 @@ TEST(AnalyticsService, AnUnwritableFolderIsReportedOnceAndTheEventsStayInMemory)
   service.DesignEvent("Exception");
   EXPECT_EQ(service.CountOf("Exception"), 2);
   EXPECT_EQ(capture.Errors().size(), 1u);
-  fs::remove(file);
 }
 
 }  // namespace

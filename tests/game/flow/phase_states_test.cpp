@@ -279,6 +279,12 @@ TEST_F(PhaseStatesTest, TheRunToTheBossEndsOnTheTargetWithTheArenasRotation) {
     EXPECT_EQ(EnabledPhase(), "BossFightState");
     EXPECT_EQ(EventsSince(0, {"onBossFightStarted", "onRunnerStateExited"}),
               (std::vector<std::string>{"onBossFightStarted", "onRunnerStateExited"}));
+    // A run speed of zero is a fault of the settings, and says so.
+    const auto errors = TakeErrors();
+    if (c.speed <= 0.0f)
+      EXPECT_EQ(errors.size(), 1u);
+    else
+      EXPECT_EQ(errors, std::vector<std::string>{});
     Shutdown();
   }
 }

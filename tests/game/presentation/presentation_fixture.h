@@ -1,14 +1,11 @@
 #pragma once
-// A small game scene for the camera tests: a temporary assets folder with one
+// A small game scene for the camera tests: a scratch assets folder with one
 // character of three levels (thresholds 10 / 30 / 60), the settings, the
 // event hub, an in-memory save, the player character, and the camera rig
 // (the manager with its sixteen virtual cameras below it, the two real
-// cameras, and a brain on the sky one).
-#include <unistd.h>
-
-#include <atomic>
+// cameras, and a brain on the sky one), on an engine wired by the game's one
+// wiring.
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +33,7 @@
 #include "game/core/save_data_manager.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
+#include "tests/support/scene_test.h"
 
 namespace game::testing {
 
@@ -51,34 +49,14 @@ inline const std::vector<std::string>& CameraNames() {
   return names;
 }
 
-class PresentationScene : public ::testing::Test {
+class PresentationScene : public test_support::SceneTest {
  public:
-  PresentationScene() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() / ("chompion-presentation-" + std::to_string(::getpid()) +
-                                        "-" + std::to_string(counter++));
-    fs::remove_all(root);
-    WriteContent();
-    DVR::Reset();
-  }
-  ~PresentationScene() override {
-    Shutdown();
-    DVR::Reset();
-    fs::remove_all(root);
-  }
+  PresentationScene() : SceneTest("presentation") { WriteContent(); }
 
   // Ends the scene so a table's next case can boot a fresh one.
   void Shutdown() {
-    if (engine) engine->Quit();
-    capture.reset();
-    engine.reset();
+    ShutdownEngine();
     cameras.clear();
-  }
-
-  void Write(const std::string& relative, const nlohmann::json& json) {
-    fs::path file = root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json.dump(2);
   }
 
   void WriteContent() {
@@ -102,7 +80,12 @@ class PresentationScene : public ::testing::Test {
                                        {"bossPrefabs", {"templates/test/boss"}},
                                        {"levelsData", levels}});
     Write("templates/test/boss.json", {{"name", "Boss"}});
-    Write("data/foods/apple.json", {{"foodID", 301}});
+    Write("templates/test/apple.json", {{"name", "Apple"}});
+    Write("data/foods/apple.json", {{"foodID", 301},
+                                    {"foodName", "Apple"},
+                                    {"level1Prefab", "templates/test/apple"},
+                                    {"level2Prefab", "templates/test/apple"},
+                                    {"level3Prefab", "templates/test/apple"}});
   }
 
   GameSettings MakeSettings() {
@@ -124,21 +107,9 @@ class PresentationScene : public ::testing::Test {
       GameSettings settings = MakeSettings();
       Write("data/settings.json", engine::WriteRecord(settings));
     }
-    engine::EngineDef def;
-    def.logToConsole = false;
-    engine = std::make_unique<engine::Engine>(def);
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
-    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
-    RegisterCharacterContent(*assets);
-    RegisterCharacterComponents(engine->Registry());
-    RegisterPresentationComponents(engine->Registry());
-    engine::InstallCameras(*engine);
-
-    auto& scene = engine->Scenes().CreateScene("2_Game");
-    engine->Scenes().SetActiveScene(scene);
+    ConnectEngine();
+    CreateGameScene();
     hub = &engine->CreateGameObject("GameEvents").AddComponent<GameEvents>();
-    store = engine::PreferenceStore::OpenInMemory(engine->GetLog());
     accessor = &engine->CreateGameObject("Accessor").AddComponent<AssetAccessor>();
     accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
     engine::AssetErrors errors;
@@ -185,11 +156,6 @@ class PresentationScene : public ::testing::Test {
     return live;
   }
 
-  fs::path root;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
-  std::unique_ptr<engine::PreferenceStore> store;
-  engine::Assets* assets = nullptr;
   GameEvents* hub = nullptr;
   AssetAccessor* accessor = nullptr;
   SaveDataManager* save = nullptr;

@@ -1,7 +1,5 @@
 // The authored camera rig and island stick build cleanly from the game's own
 // assets and work as the scene will use them.
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,44 +17,23 @@
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
 #include "game/presentation/runner_camera.h"
+#include "tests/support/scene_test.h"
 
 namespace game::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path RepoRoot() {
-  const char* root = std::getenv("CHOMPION_ROOT");
-  return root ? fs::path(root) : fs::current_path();
-}
-
-class AuthoredTemplatesTest : public ::testing::Test {
+// The game's own assets, on an engine wired as the shipped game is.
+class AuthoredTemplatesTest : public test_support::SceneTest {
  protected:
   void SetUp() override {
-    engine::EngineDef def;
-    def.logToConsole = false;
-    engine = std::make_unique<engine::Engine>(def);
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    auto& assets = engine->SetModule(
-        std::make_shared<engine::Assets>(RepoRoot() / "assets", engine->GetLog()));
-    engine->SetModule(std::make_shared<engine::Templates>(*engine, assets));
-    engine::RegisterCameraComponents(engine->Registry());
-    engine::RegisterUiComponents(engine->Registry());
-    RegisterPresentationComponents(engine->Registry());
-    RegisterSteeringComponents(engine->Registry());
-    engine::InstallCameras(*engine);
-    engine->Scenes().SetActiveScene(engine->Scenes().CreateScene("2_Game"));
+    game::GameDef def = MakeGameDef();
+    def.assetsDir = test_support::RepoRoot() / "assets";
+    ConnectEngine(std::move(def));
+    CreateGameScene();
     hub = &engine->CreateGameObject("GameEvents").AddComponent<GameEvents>();
     player = &engine->CreateGameObject("Player");
   }
-  void TearDown() override {
-    engine->Quit();
-    capture.reset();
-    engine.reset();
-  }
 
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
   GameEvents* hub = nullptr;
   engine::GameObject* player = nullptr;
 };

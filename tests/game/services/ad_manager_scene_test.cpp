@@ -1,11 +1,7 @@
 // The ad manager in a small game scene: the hub, a player character, the
 // settings, the channel service and the local publisher ad service. Offers
 // are stand-ins that follow the rewarded-video pattern as the real panels do.
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +19,7 @@
 #include "game/core/game_settings.h"
 #include "game/services/ad_manager.h"
 #include "game/services/sdk_manager.h"
+#include "tests/support/scene_test.h"
 
 // The unlock island's own header, once the boss module has it; until then a
 // stand-in, as the hub's onUnlockIslandHit only needs a complete type here.
@@ -119,25 +116,15 @@ class Offer : public engine::Component {
   }
 };
 
-class AdManagerScene : public ::testing::Test {
+// On an engine wired by the game's one wiring; the fixture stands in for the
+// channel and the ad service (scripted through AdOptions) and for the
+// session's ads switch (AdManagerHooks.adsEnabled).
+class AdManagerScene : public test_support::SceneTest {
  public:
-  AdManagerScene() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("chompion-ads-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    DVR::Reset();
-  }
-  ~AdManagerScene() override {
-    Shutdown();
-    DVR::Reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  AdManagerScene() : SceneTest("ads") {}
 
   void Shutdown() {
-    if (engine) engine->Quit();
-    capture.reset();
-    engine.reset();
+    ShutdownEngine();
     flowCompletions = 0;
     log.clear();
   }
@@ -147,15 +134,10 @@ class AdManagerScene : public ::testing::Test {
     Shutdown();
     opts = options;
     WriteSettings();
-    engine = std::make_unique<engine::Engine>(engine::EngineDef{.logToConsole = false});
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    auto& assets = engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
-
     engine::ChannelServiceDef channelDef;
     channelDef.channelName = opts.channelName;
     channelDef.adsMode = opts.channel;
     channelDef.flakyReadyChance = 1.0f;
-    InstallChannelService(*engine, channelDef);
     engine::AdServiceDef adDef;
     adDef.fill = opts.fill;
     adDef.flakyFillChance = 1.0f;
@@ -164,14 +146,18 @@ class AdManagerScene : public ::testing::Test {
     adDef.rewardedVideoSeconds = opts.videoSeconds;
     adDef.interstitialSeconds = opts.interstitialSeconds;
     adDef.bannerLoadSeconds = 0.5f;
-    service = &InstallAdService(*engine, adDef);
+    game::GameDef def = MakeGameDef();
+    def.channelService = channelDef;
+    def.adService = adDef;
+    ConnectEngine(std::move(def));
+    service = engine->GetModule<engine::AdService>();
     AdManagerHooks::Of(*engine).adsEnabled = [this] { return opts.adsEnabled; };
 
     auto& loading = engine->Scenes().CreateScene("2_Loading");
     auto& accessor = loading.CreateObject("Resources").AddComponent<AssetAccessor>();
     accessor.gameSettings.SetPath(std::string(kGameSettingsPath));
     engine::AssetErrors ignored;  // the record leaves out the content lists
-    accessor.gameSettings.Resolve(assets, ignored);
+    accessor.gameSettings.Resolve(*assets, ignored);
     ASSERT_NE(accessor.GameSettings(), nullptr);
 
     scene = &engine->Scenes().CreateScene("2_Game");
@@ -218,8 +204,7 @@ class AdManagerScene : public ::testing::Test {
     s.ISTriggerDurationOverrideEnabled = true;
     s.ISTriggerDurationOverride = opts.isTriggerDuration;
     s.showInterstitialTimeDelay = opts.showInterstitialTimeDelay;
-    fs::create_directories(root / "data");
-    std::ofstream(root / "data/settings.json") << engine::WriteRecord(s).dump(2);
+    Write("data/settings.json", engine::WriteRecord(s));
   }
 
   void Frames(int n, float dt = kFrame) {
@@ -230,10 +215,7 @@ class AdManagerScene : public ::testing::Test {
   float TimeScale() const { return engine->GetTime().TimeScale(); }
   void SetTimeScale(float scale) { engine->GetTime().SetTimeScale(scale); }
 
-  fs::path root;
   AdOptions opts;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
   engine::AdService* service = nullptr;
   engine::Scene* scene = nullptr;
   GameEvents* hub = nullptr;

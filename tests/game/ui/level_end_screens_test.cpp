@@ -1,9 +1,5 @@
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +17,7 @@
 #include "engine/camera/camera_system.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/services/ad_service.h"
 #include "engine/ui/ui.h"
@@ -49,6 +46,7 @@
 #include "game/ui/revive_after_death_ui.h"
 #include "game/ui/ui_components.h"
 #include "game/ui/ui_manager.h"
+#include "tests/support/scene_test.h"
 
 namespace game {
 namespace {
@@ -64,11 +62,6 @@ constexpr const char* kRestart = "UI/Screens/GameLost/Panel/RestartButton";
 constexpr const char* kRevive = "UI/Screens/GameLost/Panel/ReviveButton";
 // The authored blocks, left to right.
 constexpr int kBlockMultipliers[] = {2, 3, 5, 3, 2};
-
-fs::path RepoRoot() {
-  const char* root = std::getenv("CHOMPION_ROOT");
-  return root ? fs::path(root) : fs::current_path();
-}
 
 // What a test varies.
 struct LevelEndOptions {
@@ -88,37 +81,24 @@ struct LevelEndOptions {
 // flying coin, in a game scene with the hub, the ad manager (over the local
 // ad service and the "common" channel), the screen manager, the player
 // character and the level manager; the loading scene holds the save data and
-// the loader, so a level end really reloads the game scene.
-class LevelEndTest : public ::testing::Test {
+// the loader, so a level end really reloads the game scene. The engine is
+// wired by the game's one wiring; the fixture stands in for the ad service
+// (its fill and reachability) and the channel ("common").
+class LevelEndTest : public test_support::SceneTest {
  protected:
-  LevelEndTest() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("chompion-levelend-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
+  LevelEndTest() : SceneTest("levelend") {
+    // The scene has no level generator and no food: the level manager says so.
+    expectedErrorPrefixes = {"LevelManager:"};
+    storeLog.SetConsoleEnabled(false);
   }
-  ~LevelEndTest() override {
-    Shutdown();
-    fs::remove_all(root);
-  }
+  ~LevelEndTest() override { ShutdownEngine(); }  // before the store's log goes
 
   void Shutdown() {
-    if (engine) engine->Quit();
-    capture.reset();
-    engine.reset();
+    ShutdownEngine();
     events.clear();
   }
 
-  void Write(const std::string& relative, const nlohmann::json& json) const {
-    const fs::path file = root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json.dump(2);
-  }
-  void Copy(const std::string& relative) const {
-    fs::create_directories((root / relative).parent_path());
-    fs::copy_file(RepoRoot() / "assets" / relative, root / relative,
-                  fs::copy_options::overwrite_existing);
-  }
+  void Copy(const std::string& relative) const { CopyAssets(relative); }
 
   static nlohmann::json Fill() {
     return {{"type", "RectTransform"},
@@ -147,7 +127,12 @@ class LevelEndTest : public ::testing::Test {
                                        {"bossLaunchForceMultiplier", 1.0},
                                        {"level3RevivalRVIcon", "icons/one_revive"},
                                        {"levelsData", levels}});
-    Write("data/foods/food.json", nlohmann::json::object());
+    Write("templates/food.json", {{"name", "Food"}});
+    Write("data/foods/food.json", {{"foodID", 301},
+                                   {"foodName", "Apple"},
+                                   {"level1Prefab", "templates/food"},
+                                   {"level2Prefab", "templates/food"},
+                                   {"level3Prefab", "templates/food"}});
     Copy("templates/screens/game_won.json");
     Copy("templates/screens/game_lost.json");
     Copy("sounds/click.json");  // the buttons' click
@@ -253,39 +238,30 @@ class LevelEndTest : public ::testing::Test {
   // Makes everything and loads the game scene.
   void Boot() {
     WriteContent();
-    engine = std::make_unique<engine::Engine>(engine::EngineDef{.logToConsole = false});
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
-    templates = &engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
-    engine::InstallAnimation(*engine);
-    ui = &engine::UiEventSystem::Install(*engine, {.screenSize = {1080.0f, 1920.0f}});
-    auto& registry = engine->Registry();
-    engine::RegisterUiComponents(registry);
-    engine::RegisterAnimationComponents(registry);
-    RegisterCoreComponents(registry);
-    RegisterCharacterComponents(registry);
-    RegisterCharacterContent(*assets);
-    RegisterFlowComponents(registry);
-    RegisterGameUiComponents(registry);
-    RegisterPresentationComponents(registry);  // the buttons' click sounds
-    engine::RegisterAudioAssets(*assets);
-    RegisterAdsComponents(registry);
-    RegisterLevelEndComponents(registry);
-    engine::RegisterCameraComponents(registry);
-    RegisterPresentationComponents(registry);
+    game::GameDef def = MakeGameDef();
     engine::ChannelServiceDef channel;
     channel.channelName = "common";
-    InstallChannelService(*engine, channel);
+    def.channelService = channel;
     engine::AdServiceDef ads;
     ads.fill = options.fill;
     ads.internetReachable = options.internetReachable;
     ads.rewardedVideoSeconds = 0.5f;
-    adService = &InstallAdService(*engine, ads);
-    engine->SetModule(std::make_shared<EventTrace>(
-        [this](const std::string& event, const std::string&) { events.push_back(event); }));
+    def.adService = ads;
+    def.trace = [this](const std::string& event, const std::string& arg) {
+      events.push_back(event);
+      recorder.Record(event, arg);
+    };
+    // The store outlives the engine: a test reads it after the quit.
+    keptStore = engine::PreferenceStore::OpenInMemory(storeLog);
+    def.store = ::game::GameDef::Store::Given;
+    def.givenStore = keptStore;
+    ConnectEngine(std::move(def));
+    // The screens are laid out for a tall phone.
+    engine->GetModule<engine::Input>()->SetScreenSize({1080.0f, 1920.0f});
+    ui = engine->GetModule<engine::UiEventSystem>();
+    ui->SetScreenSize({1080.0f, 1920.0f});
+    adService = engine->GetModule<engine::AdService>();
 
-    storeLog.SetConsoleEnabled(false);
-    store = engine::PreferenceStore::OpenInMemory(storeLog);
     auto& kept = engine->Scenes().KeptScene();
     accessor = &kept.CreateObject("Accessor").AddComponent<AssetAccessor>();
     accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
@@ -303,6 +279,8 @@ class LevelEndTest : public ::testing::Test {
     Save()->SetCurrentLevel(4);
     Player()->SetCoinsCollectedInThisLevel(options.levelCoins);
     Frame();
+    baseVideoListeners = 0;
+    baseVideoListeners = VideoListeners();
   }
 
   void BuildLoadingScene(engine::Scene& scene) {
@@ -381,13 +359,13 @@ class LevelEndTest : public ::testing::Test {
     AdManager* ads = Ads();
     return ads->onRewardedVideoAdRewarded.ListenerCount() +
            ads->onRewardedVideoAdClosed.ListenerCount() +
-           ads->onRewardedVideoAdShowFailedEvent.ListenerCount();
+           ads->onRewardedVideoAdShowFailedEvent.ListenerCount() - baseVideoListeners;
   }
   int Count(const std::string& event) const {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
   }
-  int StoredCoins() const { return store->GetInt(save_keys::kNumberOfPlayerCoins, 0); }
-  int StoredLevel() const { return store->GetInt(save_keys::kCurrentLevel, 0); }
+  int StoredCoins() const { return keptStore->GetInt(save_keys::kNumberOfPlayerCoins, 0); }
+  int StoredLevel() const { return keptStore->GetInt(save_keys::kCurrentLevel, 0); }
   // Errors but the level manager's about its missing generator and first food.
   std::vector<std::string> UnexpectedErrors() const {
     std::vector<std::string> out;
@@ -397,13 +375,9 @@ class LevelEndTest : public ::testing::Test {
   }
 
   LevelEndOptions options;
-  fs::path root;
-  engine::Log storeLog;
-  std::unique_ptr<engine::PreferenceStore> store;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
-  engine::Assets* assets = nullptr;
-  engine::Templates* templates = nullptr;
+  engine::Log storeLog;  // outlives the engine, as the store does
+  std::shared_ptr<engine::PreferenceStore> keptStore;
+  int baseVideoListeners = 0;  // the level manager's own, always there
   engine::UiEventSystem* ui = nullptr;
   engine::AdService* adService = nullptr;
   AssetAccessor* accessor = nullptr;
@@ -491,7 +465,7 @@ TEST_F(LevelEndTest, TheWonScreensButtonsGoOnOnceWhicheverIsPressed) {
     EXPECT_EQ(StoredLevel(), 5) << "raised exactly once";
     EXPECT_EQ(Count("onLevelComplete"), 1);
     Shutdown();
-    fs::remove_all(root);
+    ResetAssets();
   }
 }
 
@@ -658,7 +632,7 @@ TEST_F(LevelEndTest, EveryOutcomeOfTheMultiplierVideoLeavesAWayOnAndNoListeners)
     EXPECT_EQ(Count("onNextLevelButtonClicked"), 1);
     EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
     Shutdown();
-    fs::remove_all(root);
+    ResetAssets();
   }
 }
 
@@ -795,7 +769,7 @@ TEST_F(LevelEndTest, EveryOutcomeOfTheReviveVideoLeavesNoListeners) {
     }
     EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
     Shutdown();
-    fs::remove_all(root);
+    ResetAssets();
   }
 }
 

@@ -15,11 +15,11 @@
 #include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/ui.h"
+#include "game/character/steering_components.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/game_events.h"
 #include "game/core/save_data_manager.h"
 #include "game/flow/flow_components.h"
-#include "game/presentation/presentation_components.h"
 #include "game/services/ads_components.h"
 #include "game/services/sdk_manager.h"
 #include "game/services/services_components.h"
@@ -27,39 +27,19 @@
 #include "game/ui/loading_progress_bar.h"
 #include "game/ui/ui_components.h"
 #include "game/ui/ui_manager.h"
+#include "tests/support/scene_test.h"
 
 namespace game {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path AssetsRoot() {
-  if (const char* root = std::getenv("CHOMPION_ROOT"); root && *root)
-    return fs::path(root) / "assets";
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "assets";
-}
-
-class AuthoredScreensTest : public ::testing::Test {
+// The game's own assets on an engine wired as the shipped game is.
+class AuthoredScreensTest : public test_support::SceneTest {
  protected:
-  AuthoredScreensTest() : e({.logToConsole = false}), capture(e.GetLog()) {
-    storeLog.SetConsoleEnabled(false);
-    store = engine::PreferenceStore::OpenInMemory(storeLog);
-    engine::RegisterUiComponents(e.Registry());
-    engine::RegisterAudioComponents(e.Registry());
-    RegisterGameUiComponents(e.Registry());
-    RegisterPresentationComponents(e.Registry());  // the buttons' click sounds
-    RegisterServicesComponents(e.Registry());
-    RegisterSteeringComponents(e.Registry());  // the in-game screen holds the stick
-    RegisterFlowComponents(e.Registry());      // and the main menu touch area
-    RegisterLevelEndComponents(e.Registry());
-    RegisterAdsComponents(e.Registry());
-    engine::RegisterAnimationComponents(e.Registry());
-    assets = &e.SetModule(std::make_shared<engine::Assets>(AssetsRoot(), e.GetLog()));
-    templates = &e.SetModule(std::make_shared<engine::Templates>(e, *assets));
-    ui = &engine::UiEventSystem::Install(e, {.screenSize = {540.0f, 960.0f}});
-    input = &engine::InstallInput(e);
-    InstallChannelService(e, engine::ChannelServiceDef{});
-
+  AuthoredScreensTest() : SceneTest("screens"), e(Connect()) {
+    ui = e.GetModule<engine::UiEventSystem>();
+    input = e.GetModule<engine::Input>();
     auto& loading = e.Scenes().CreateScene("2_Loading");
     save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
     save->Bind(*store, e.GetLog(), nullptr);
@@ -69,16 +49,18 @@ class AuthoredScreensTest : public ::testing::Test {
     hub = &game->CreateObject("GameEvents").AddComponent<GameEvents>();
   }
 
+  engine::Engine& Connect() {
+    ::game::GameDef def = MakeGameDef();
+    def.assetsDir = test_support::RepoRoot() / "assets";
+    ConnectEngine(std::move(def));
+    return *engine;
+  }
+
   void Frames(int n) {
     for (int i = 0; i < n; ++i) e.Step(1.0f / 60.0f);
   }
 
-  engine::Log storeLog;
-  std::unique_ptr<engine::PreferenceStore> store;
-  engine::Engine e;
-  engine::LogCapture capture;
-  engine::Assets* assets = nullptr;
-  engine::Templates* templates = nullptr;
+  engine::Engine& e;
   engine::UiEventSystem* ui = nullptr;
   engine::Input* input = nullptr;
   engine::Scene* game = nullptr;
@@ -93,7 +75,7 @@ TEST_F(AuthoredScreensTest, TheGameUiLoadsCleanAndPlaysALevelStart) {
   engine::GameObject* root = templates->Instantiate("templates/ui/game_ui");
   ASSERT_NE(templates->Instantiate("templates/ui/channel_overlay"), nullptr);
   ASSERT_NE(root, nullptr);
-  EXPECT_TRUE(capture.Errors().empty()) << capture.Errors().front();
+  EXPECT_TRUE(capture->Errors().empty()) << capture->Errors().front();
 
   UIManager* manager = UIManager::SceneInstance();
   ASSERT_NE(manager, nullptr);
@@ -133,7 +115,7 @@ TEST_F(AuthoredScreensTest, TheGameUiLoadsCleanAndPlaysALevelStart) {
     EXPECT_TRUE(manager->IsShowing(type)) << ScreenTypeName(type);
   }
   // This fixture has no level manager: the won screen says so, and nothing else may complain.
-  for (const auto& error : capture.Errors())
+  for (const auto& error : TakeErrors())
     if (error.find("no LevelManager") == std::string::npos) ADD_FAILURE() << error;
 }
 

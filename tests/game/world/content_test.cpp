@@ -17,23 +17,14 @@
 namespace world_test {
 namespace {
 
-class WorldContent : public ::testing::Test {
+// The game's own assets on an engine wired as the shipped game is.
+class WorldContent : public test_support::SceneTest {
  protected:
-  WorldContent()
-      : engine(engine::EngineDef{.fixedDeltaTime = 0.02f, .randomSeed = 0, .logToConsole = false}),
-        capture(engine.GetLog()) {
-    assets =
-        &engine.SetModule(std::make_shared<engine::Assets>(RepoRoot() / "assets", engine.GetLog()));
-    templates = &engine.SetModule(std::make_shared<engine::Templates>(engine, *assets));
-    auto& registry = engine.Registry();
-    game::RegisterWorldComponents(registry);
-    game::RegisterUtilComponents(registry);
-    engine::RegisterParticleComponents(registry);
-    engine::RegisterRenderComponents(registry);
-    engine::RegisterSplineComponents(registry);
-    engine::RegisterAnimationComponents(registry);
-    engine::InstallPhysics(engine, engine::LoadPhysicsDef(*assets));
-    engine.Scenes().CreateScene("Check");
+  WorldContent() : SceneTest("world-content") {
+    game::GameDef def = MakeGameDef();
+    def.assetsDir = test_support::RepoRoot() / "assets";
+    ConnectEngine(std::move(def));
+    engine->Scenes().CreateScene("Check");
   }
 
   // Builds a template without running its hooks.
@@ -41,18 +32,13 @@ class WorldContent : public ::testing::Test {
     engine::AssetErrors errors;
     const nlohmann::json* json = assets->Json(path, &errors);
     if (!json) return nullptr;
-    engine.BeginBuild();
+    engine->BeginBuild();
     engine::GameObject* root = templates->Build(*json, engine::Assets::Normalise(path),
-                                                *engine.Scenes().ActiveScene(), nullptr, errors);
-    engine.EndBuild();
+                                                *engine->Scenes().ActiveScene(), nullptr, errors);
+    engine->EndBuild();
     for (const auto& e : errors) ADD_FAILURE() << e.ToString();
     return root;
   }
-
-  engine::Engine engine;
-  engine::LogCapture capture;
-  engine::Assets* assets = nullptr;
-  engine::Templates* templates = nullptr;
 };
 
 TEST_F(WorldContent, EveryTemplateBuildsWithoutErrors) {
@@ -82,7 +68,7 @@ TEST_F(WorldContent, FoodOfEachTypeAndLevelNeedsThatLevelAndGivesAFewHealth) {
     // Small enough that one bite never skips a level band of three or more.
     EXPECT_LE(food->health, 6) << path;
     EXPECT_NE(root->GetComponent<engine::Collider>(), nullptr) << path;
-    EXPECT_EQ(root->layer, engine.Layers().NameToLayer("Food")) << path;
+    EXPECT_EQ(root->layer, engine->Layers().NameToLayer("Food")) << path;
     for (const auto& swap : food->materialSwapData) EXPECT_TRUE(swap.meshRenderer) << path;
   }
   EXPECT_EQ(checked, 9 * 3);

@@ -49,6 +49,7 @@
 #include "game/world/food_data.h"
 #include "game/world/world_components.h"
 #include "game/world/world_hooks.h"
+#include "tests/support/scene_test.h"
 
 namespace world_test {
 
@@ -76,39 +77,9 @@ inline int HealthForLevel(int level) {
   return level == 1 ? 1 : kThresholds[level - 2];
 }
 
-class WorldScene : public ::testing::Test {
+class WorldScene : public test_support::SceneTest {
  public:
-  WorldScene() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("chompion-world-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-    WriteContent();
-    game::DVR::Reset();
-  }
-  // Errors a test expects are taken with TakeErrors; any other is a failure.
-  void TearDown() override {
-    if (!capture) return;
-    for (const auto& error : capture->Errors()) ADD_FAILURE() << "unexpected error: " << error;
-  }
-  ~WorldScene() override {
-    if (engine) engine->Quit();
-    capture.reset();
-    engine.reset();
-    game::DVR::Reset();
-    fs::remove_all(root);
-  }
-
-  void Write(const std::string& relative, const nlohmann::json& json) {
-    fs::path file = root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << json.dump(2);
-  }
-  void Write(const std::string& relative, const std::string& text) {
-    fs::path file = root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-  }
+  WorldScene() : SceneTest("world") { WriteContent(); }
 
   static nlohmann::json Visual(int level) {
     auto part = [](const char* name, glm::vec3 p, const char* shape, float radius,
@@ -140,7 +111,6 @@ class WorldScene : public ::testing::Test {
 
   void WriteContent() {
     fs::create_directories(root / "animations/world");
-    fs::copy_file(RepoRoot() / "assets/physics.json", root / "physics.json");
     // The world's own templates, so tests can play with the real content.
     fs::create_directories(root / "templates");
     fs::copy(RepoRoot() / "assets/templates/world", root / "templates/world",
@@ -226,33 +196,13 @@ class WorldScene : public ::testing::Test {
     Write("data/settings.json", engine::WriteRecord(settings));
   }
 
-  // The engine, its modules, the scene singletons and the player.
+  // The engine through the game's wiring, the scene singletons and the
+  // player. The fixture stands in for the bridge phase (runnerState) and
+  // the markers' display (markers).
   void Boot() {
     if (!fs::exists(root / "data/settings.json")) WriteSettings(MakeSettings());
-    engine::EngineDef def;
-    def.fixedDeltaTime = 0.02f;
-    def.logToConsole = false;
-    engine = std::make_unique<engine::Engine>(def);
-    capture = std::make_unique<engine::LogCapture>(engine->GetLog());
-    assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
-    engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
-    auto& registry = engine->Registry();
-    game::RegisterCharacterContent(*assets);
-    game::RegisterLevelContentKinds(*assets);
-    game::RegisterCharacterComponents(registry);
-    game::RegisterUtilComponents(registry);
-    game::RegisterLevelComponents(registry);
-    game::RegisterWorldComponents(registry);
-    registry.Register<game::RunnerSectionCharacterCollider>("RunnerSectionCharacterCollider");
-    game::RegisterFoodContent(*assets, registry);
-    engine::RegisterParticleComponents(registry);
-    engine::RegisterRenderComponents(registry);
-    engine::RegisterSplineComponents(registry);
-    engine::RegisterAnimationComponents(registry);
-    engine::InstallParticles(*engine);
-    engine::InstallAnimation(*engine);
-    physics = &engine::InstallPhysics(*engine, engine::LoadPhysicsDef(*assets));
-    game::InstallWorldHooks(*engine);
+    ConnectEngine();
+    physics = engine->GetModule<engine::PhysicsWorld>();
     characterHooks = &game::CharacterHooks::Of(*engine);
     // The bridge collider of the visuals is on only while this is set.
     characterHooks->isRunnerStateEnabled = [this] { return runnerState; };
@@ -266,7 +216,6 @@ class WorldScene : public ::testing::Test {
     hub->SetTrace([this](const std::string& event, const std::string& arg) {
       events.push_back(arg == "null" ? event : event + " " + arg);
     });
-    store = engine::PreferenceStore::OpenInMemory(engine->GetLog());
     accessor = &engine->CreateGameObject("Accessor").AddComponent<game::AssetAccessor>();
     accessor->gameSettings.SetPath(std::string(game::kGameSettingsPath));
     engine::AssetErrors errors;
@@ -327,17 +276,6 @@ class WorldScene : public ::testing::Test {
     return n;
   }
 
-  std::vector<std::string> TakeErrors() {
-    auto errors = capture->Errors();
-    capture->Clear();
-    return errors;
-  }
-
-  fs::path root;
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LogCapture> capture;
-  std::unique_ptr<engine::PreferenceStore> store;
-  engine::Assets* assets = nullptr;
   engine::PhysicsWorld* physics = nullptr;
   game::CharacterHooks* characterHooks = nullptr;
   game::GameEvents* hub = nullptr;
