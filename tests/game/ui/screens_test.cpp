@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/animation_system.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
 #include "engine/audio/audio.h"
@@ -14,16 +15,15 @@
 #include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/ui.h"
+#include "game/character/steering_components.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/game_events.h"
 #include "game/core/save_data_manager.h"
-#include "game/services/sdk_manager.h"
-#include "game/services/services_components.h"
-#include "engine/animation/animation_system.h"
 #include "game/flow/flow_components.h"
 #include "game/services/ads_components.h"
+#include "game/services/sdk_manager.h"
+#include "game/services/services_components.h"
 #include "game/ui/level_end_components.h"
-#include "game/character/steering_components.h"
 #include "game/ui/loading_progress_bar.h"
 #include "game/ui/ui_components.h"
 #include "game/ui/ui_manager.h"
@@ -116,6 +116,9 @@ TEST_F(AuthoredScreensTest, TheGameUiLoadsCleanAndPlaysALevelStart) {
   EXPECT_EQ(engine::FindWidget<engine::Text>(e, "UI/Screens/Game/TopBar/Coins/Count")->text,
             "1234");
   save->SetNumberOfPlayerCoins(1240);
+  EXPECT_EQ(engine::FindWidget<engine::Text>(e, "UI/Screens/Game/TopBar/Coins/Count")->text, "1234")
+      << "the total ticks up to a new value, it does not jump";
+  Frames(60);
   EXPECT_EQ(engine::FindWidget<engine::Text>(e, "UI/Screens/Game/TopBar/Coins/Count")->text,
             "1240");
 
