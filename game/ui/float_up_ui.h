@@ -2,13 +2,17 @@
 // The float-up texts: short-lived labels in the 3D scene that the player
 // character spawns above itself (a hit, coins collected, food eaten, too weak)
 // and that rise by fadeDistance over fadeTime seconds of scaled time, then
-// remove themselves. They stand still while the game is paused.
+// remove themselves. They stand still while the game is paused. With a
+// fadeOutFraction above 0 their labels also fade to clear over that last
+// share of the rise, so a run of them never piles up into a column.
 //
 // SetFloatUpMarkerValue is what the character's marker hook calls on a
 // marker it has just made: a coin marker shows the coins, a food marker the
 // food's level.
 #include <string>
+#include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/component.h"
@@ -24,8 +28,9 @@ namespace game {
 class FloatUpUI : public engine::Component {
  public:
   // --- Authored ---
-  float fadeTime = 1.0f;      // seconds
-  float fadeDistance = 1.0f;  // world units
+  float fadeTime = 1.0f;         // seconds
+  float fadeDistance = 1.0f;     // world units
+  float fadeOutFraction = 0.0f;  // last share of fadeTime over which the labels fade; 0 none
 
   // --- Run time ---
   glm::vec3 startingPosition{0.0f};
@@ -35,6 +40,11 @@ class FloatUpUI : public engine::Component {
   void Fields(engine::FieldVisitor& v) override;
   void OnStart() override;
   void OnUpdate() override;
+
+ private:
+  void FadeLabels(float f);
+  // Each label's authored text and outline alpha, in GetComponentsInChildren order.
+  std::vector<glm::vec2> labelAlphas_;
 };
 
 // "+N" above the character when it collects coins.

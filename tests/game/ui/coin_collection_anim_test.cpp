@@ -381,12 +381,23 @@ TEST_F(CoinCollectionTest, FloatUpTextsRiseOverTheirFadeTimeThenGo) {
   EXPECT_EQ(marker->GetComponent<engine::TextLabel>()->text, "+7");
   auto* floatUp = marker->GetComponent<FloatUpUI>();
   Frame();  // starts
-  EXPECT_EQ(floatUp->targetPosition, glm::vec3(1.0f, 3.5f, 3.0f));
+  EXPECT_EQ(floatUp->targetPosition, glm::vec3(1.0f, 2.0f + floatUp->fadeDistance, 3.0f));
+  const float authoredAlpha = marker->GetComponent<engine::TextLabel>()->color.a;
+  ASSERT_GT(floatUp->fadeOutFraction, 0.0f) << "the coin text fades as it rises";
   int frames = 1;
+  float lastAlpha = authoredAlpha;
   while (ref && frames < 100) {
+    const float shownFor = static_cast<float>(frames) * kFrame / floatUp->fadeTime;
+    const float alpha = marker->GetComponent<engine::TextLabel>()->color.a;
+    if (shownFor < 1.0f - floatUp->fadeOutFraction) {
+      EXPECT_FLOAT_EQ(alpha, authoredAlpha);
+    }
+    EXPECT_LE(alpha, lastAlpha) << "it only ever fades out";
+    lastAlpha = alpha;
     Frame();
     ++frames;
   }
+  EXPECT_LT(lastAlpha, 0.2f * authoredAlpha) << "nearly clear just before it goes";
   EXPECT_FALSE(ref) << "the text removes itself";
   EXPECT_NEAR(frames, static_cast<int>(0.8f / kFrame) + 2, 1);
 }

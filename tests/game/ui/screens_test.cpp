@@ -99,6 +99,9 @@ TEST_F(AuthoredScreensTest, TheGameUiLoadsCleanAndPlaysALevelStart) {
   EXPECT_EQ(engine::FindWidget<engine::Text>(e, "UI/Screens/Game/TopBar/Coins/Count")->text,
             "1234");
   save->SetNumberOfPlayerCoins(1240);
+  EXPECT_EQ(engine::FindWidget<engine::Text>(e, "UI/Screens/Game/TopBar/Coins/Count")->text, "1234")
+      << "the total ticks up to a new value, it does not jump";
+  Frames(60);
   EXPECT_EQ(engine::FindWidget<engine::Text>(e, "UI/Screens/Game/TopBar/Coins/Count")->text,
             "1240");
 
