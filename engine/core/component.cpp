@@ -1,11 +1,14 @@
 #include "engine/core/component.h"
 
+#include "engine/core/component_index.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+  if (index_) index_->Remove(*this);
+}
 
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 

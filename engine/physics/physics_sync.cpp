@@ -79,7 +79,7 @@ Pose WorldImpl::LocalInBody(const ColliderState& c) const {
   glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
   for (const GameObject* o = &c.collider->Owner(); o && o != bodyObject; o = o->Parent()) {
     m = o->GetTransform().LocalMatrix() * m;
-    q = o->GetTransform().localRotation * q;
+    q = o->GetTransform().LocalRotation() * q;
   }
   // The body's frame is unscaled: its own object's scale moves the children.
   m = glm::scale(glm::mat4(1.0f), bodyObject->GetTransform().LossyScale()) * m;

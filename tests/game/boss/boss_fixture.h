@@ -346,7 +346,7 @@ class BossScene : public ::testing::Test {
     save.Bind(*store, engine->GetLog(), accessor.GameSettings());
 
     engine::GameObject& water = engine->CreateGameObject("Water");
-    water.GetTransform().localPosition = {0.0f, kWaterHeight, 0.0f};
+    water.GetTransform().SetLocalPosition({0.0f, kWaterHeight, 0.0f});
     generator = &engine->CreateGameObject("LevelGenerator").AddComponent<game::LevelGenerator>();
     generator->waterPlane.Reset(&water.AddComponent<engine::MeshRenderer>());
     generator->Setup({.settings = nullptr, .levelNumber = 1});
@@ -355,7 +355,7 @@ class BossScene : public ::testing::Test {
     states.AddComponent<game::GameLostState>();
     fight = &states.AddComponent<game::BossFightState>();
     engine::GameObject& player = engine->CreateGameObject("Player");
-    player.GetTransform().localPosition = {0.0f, 1.0f, 4.0f};
+    player.GetTransform().SetLocalPosition({0.0f, 1.0f, 4.0f});
     character = &player.AddComponent<game::PlayerCharacter>();
     fighter = &player.AddComponent<InstantFighter>();
     fighter->Attach(*character);
