@@ -21,6 +21,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (owner_) owner_->GetEngine().CountStructureChange();
   if (IsDestroyed() || !created_ || !owner_->ActiveInHierarchy()) return;
   if (enabled && !enabledCalled_) {
     enabledCalled_ = true;

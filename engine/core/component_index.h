@@ -51,8 +51,7 @@ class ComponentIndex {
     bool (*matches)(const Component&);
     std::vector<Bucket*> buckets;
   };
-  const std::vector<Bucket*>& Query(std::type_index type,
-                                    bool (*matches)(const Component&));
+  const std::vector<Bucket*>& Query(std::type_index type, bool (*matches)(const Component&));
   void Decide(Bucket& bucket, const Component& sample);
 
   std::vector<std::unique_ptr<Bucket>> buckets_;

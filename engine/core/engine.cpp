@@ -8,7 +8,9 @@ namespace engine {
 
 // ---------------------------------------------------------------- LayerTable
 
-LayerTable::LayerTable() { names_[0] = "Default"; }
+LayerTable::LayerTable() {
+  names_[0] = "Default";
+}
 
 int LayerTable::NameToLayer(std::string_view name) const {
   for (int i = 0; i < kCount; ++i)
@@ -47,7 +49,8 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) cons
 }
 
 bool ComponentRegistry::Has(std::string_view name) const {
-  return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.name == name; });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const auto& e) { return e.name == name; });
 }
 
 std::string_view ComponentRegistry::NameOf(const std::type_info& type) const {
@@ -69,7 +72,9 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Current() {
+  return gCurrent;
+}
 
 Engine::Engine(EngineDef def) : def_(def), scenes_(*this) {
   previousCurrent_ = gCurrent;
@@ -104,14 +109,14 @@ void Engine::MarkDestroyedTree(GameObject& object) {
 
 void Engine::Destroy(GameObject& object) {
   if (object.IsDestroyed()) return;
-  CountSceneChange();
+  CountStructureChange();
   MarkDestroyedTree(object);
   destroyedObjects_.push_back(&object);
 }
 
 void Engine::Destroy(Component& component) {
   if (component.IsDestroyed()) return;
-  CountSceneChange();
+  CountStructureChange();
   component.MarkDestroyed();
   destroyedComponents_.push_back(&component);
 }
@@ -121,6 +126,7 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
   while (root->Parent()) root = root->Parent();
   Scene& kept = scenes_.KeptScene();
   if (&root->GetScene() == &kept) return;
+  CountStructureChange();
   auto moveTree = [&kept](auto& self, GameObject& o) -> void {
     kept.Adopt(o.scene_->Take(o));
     o.scene_ = &kept;
@@ -147,7 +153,8 @@ void Engine::ForEachComponent(const std::function<void(Component&)>& fn, bool in
 
 Engine::FindKey Engine::FindKeyOf(const Component& c) const {
   const GameObject& o = c.Owner();
-  return {static_cast<std::uint64_t>(scenes_.IndexOf(o.GetScene())), o.SceneOrder(), c.attachOrder_};
+  return {static_cast<std::uint64_t>(scenes_.IndexOf(o.GetScene())), o.SceneOrder(),
+          c.attachOrder_};
 }
 
 void Engine::CollectOfType(const std::vector<ComponentIndex::Bucket*>& buckets,
@@ -435,10 +442,14 @@ bool Engine::WaitSatisfied(Sequence::Handle handle, SequenceEntry& entry) {
   if (entry.armedFrame == time_.frameCount) return false;  // never twice in one frame
   switch (w.kind) {
     case SequenceWait::Kind::None:
-    case SequenceWait::Kind::NextFrame: return true;
-    case SequenceWait::Kind::Scaled: return time_.time + 1e-9 >= w.until;
-    case SequenceWait::Kind::Real: return time_.unscaledTime + 1e-9 >= w.until;
-    case SequenceWait::Kind::Until: return !w.predicate || w.predicate();
+    case SequenceWait::Kind::NextFrame:
+      return true;
+    case SequenceWait::Kind::Scaled:
+      return time_.time + 1e-9 >= w.until;
+    case SequenceWait::Kind::Real:
+      return time_.unscaledTime + 1e-9 >= w.until;
+    case SequenceWait::Kind::Until:
+      return !w.predicate || w.predicate();
   }
   return true;
 }

@@ -130,6 +130,15 @@ class Engine {
   // module may skip re-reading the scene (the physics queries do).
   std::uint64_t SceneChangeCount() const { return sceneChanges_; }
   void CountSceneChange() { ++sceneChanges_; }
+  // The part of that which changes what is there rather than where: objects
+  // activated, deactivated, destroyed, reparented or moved between scenes,
+  // components attached, enabled or disabled. Caches of "which components
+  // exist" (the UI's canvases and selectables) key on it.
+  std::uint64_t StructureChangeCount() const { return structureChanges_; }
+  void CountStructureChange() {
+    ++structureChanges_;
+    ++sceneChanges_;
+  }
   // Live components of live objects; inactive objects only when asked.
   void ForEachComponent(const std::function<void(Component&)>& fn, bool includeInactive = false);
 
@@ -195,8 +204,7 @@ class Engine {
   // The buckets' components that pass the filter, in scene and creation order.
   void CollectOfType(const std::vector<ComponentIndex::Bucket*>& buckets, bool includeInactive,
                      std::vector<Component*>& out);
-  Component* FirstOfType(const std::vector<ComponentIndex::Bucket*>& buckets,
-                         bool includeInactive);
+  Component* FirstOfType(const std::vector<ComponentIndex::Bucket*>& buckets, bool includeInactive);
   std::uint64_t NextSceneOrder() { return nextSceneOrder_++; }
   // Where a component stands in the finding order: its scene's place in the
   // load order, its object's place in the scene, its place on the object.
@@ -231,6 +239,7 @@ class Engine {
   std::vector<std::pair<FindKey, Component*>> keyed_;
   std::uint64_t nextSceneOrder_ = 1;
   std::uint64_t sceneChanges_ = 0;
+  std::uint64_t structureChanges_ = 0;
   std::vector<std::shared_ptr<void>> moduleOrder_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> modules_;
   SceneManager scenes_;

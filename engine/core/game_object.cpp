@@ -21,7 +21,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
   c.owner_ = this;
   components_.push_back(std::move(component));
   engine_->Index().Add(c);
-  engine_->CountSceneChange();
+  engine_->CountStructureChange();
   if (IsDestroyed()) {
     c.MarkDestroyed();
     return c;
@@ -41,7 +41,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active || IsDestroyed()) return;
   activeSelf_ = active;
-  engine_->CountSceneChange();
+  engine_->CountStructureChange();
   bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
   UpdateActiveInHierarchy(parentActive);
 }
@@ -109,6 +109,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  engine_->CountStructureChange();
   transform_.ParentChanged();
   if (worldPositionStays) {
     transform_.SetPosition(pos);

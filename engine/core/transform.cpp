@@ -44,7 +44,9 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
   Changed();
 }
 
-void Transform::ParentChanged() { Changed(); }
+void Transform::ParentChanged() {
+  Changed();
+}
 
 void Transform::Changed() {
   MarkStale();
@@ -75,6 +77,7 @@ void Transform::Refresh() const {
   }
   stale_ = false;
   inverseStale_ = true;
+  ++worldVersion_;
 }
 
 glm::mat4 Transform::LocalMatrix() const {
@@ -122,9 +125,13 @@ glm::vec3 Transform::LossyScale() const {
   return lossyScale_;
 }
 
-void Transform::SetLocalEuler(const glm::vec3& degrees) { SetLocalRotation(EulerDegrees(degrees)); }
+void Transform::SetLocalEuler(const glm::vec3& degrees) {
+  SetLocalRotation(EulerDegrees(degrees));
+}
 
-glm::vec3 Transform::EulerAngles() const { return ToEulerDegrees(Rotation()); }
+glm::vec3 Transform::EulerAngles() const {
+  return ToEulerDegrees(Rotation());
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
   return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));

@@ -10,6 +10,8 @@
 //
 // Axes: +X right, +Y up, +Z forward; a camera looking along +Z has +X on its
 // right. Rotations are unit quaternions.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -62,6 +64,14 @@ class Transform {
   void Translate(const glm::vec3& world) { SetPosition(Position() + world); }
   void LookAt(const glm::vec3& worldTarget, const glm::vec3& up = {0, 1, 0});
 
+  // Changes each time the world values are recomputed, i.e. after the object
+  // or any parent moved, or the object was reparented: equal versions mean
+  // equal world values, so a module can skip objects that did not move.
+  std::uint64_t WorldVersion() const {
+    Refresh();
+    return worldVersion_;
+  }
+
   // The parent changed: world values below here are stale (GameObject calls it).
   void ParentChanged();
 
@@ -81,6 +91,7 @@ class Transform {
   mutable glm::vec3 position_{0.0f};
   mutable glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable glm::vec3 lossyScale_{1.0f};
+  mutable std::uint64_t worldVersion_ = 0;
   mutable bool stale_ = true;
   mutable bool inverseStale_ = true;
 };
