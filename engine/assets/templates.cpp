@@ -92,8 +92,11 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
       v("tag", tag);
       v("active", active);
     }
-  } fields{object->GetTransform().LocalPosition(), object->GetTransform().LocalRotation(),
-           object->GetTransform().LocalScale(), engine_.Layers().LayerToName(object->layer), object->tag,
+  } fields{object->GetTransform().LocalPosition(),
+           object->GetTransform().LocalRotation(),
+           object->GetTransform().LocalScale(),
+           engine_.Layers().LayerToName(object->layer),
+           object->tag,
            object->ActiveSelf()};
   JsonFieldReader reader(node, jsonPath, rctx);
   fields.Fields(reader);

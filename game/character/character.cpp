@@ -494,7 +494,8 @@ engine::GameObject* Character::SpawnMarker(const engine::TemplateRef& prefab, Ma
   const bool camera = cameraAt.has_value();
   const glm::vec3 cameraPosition = cameraAt.value_or(glm::vec3(0.0f));
   // Markers read the same size on screen whatever the camera's distance.
-  const float scale = camera ? 0.1f * std::abs(cameraPosition.z - GetTransform().Position().z) : 1.0f;
+  const float scale =
+      camera ? 0.1f * std::abs(cameraPosition.z - GetTransform().Position().z) : 1.0f;
   engine::Transform& t = marker->GetTransform();
   t.SetLocalScale(glm::vec3(scale));
   if (facing == MarkerFacing::CameraOnBridge && camera && hooks->isRunnerStateEnabled &&

@@ -42,7 +42,8 @@ class ScreenMotion {
     rect->SetAnchoredPosition3D(
         glm::mix(data_.startAnchoredPosition, data_.endAnchoredPosition, f));
     engine::Transform& transform = rect->GetTransform();
-    transform.SetLocalRotation(engine::EulerDegrees(glm::mix(data_.startRotation, data_.endRotation, f)));
+    transform.SetLocalRotation(
+        engine::EulerDegrees(glm::mix(data_.startRotation, data_.endRotation, f)));
     transform.SetLocalScale(glm::mix(data_.startScale, data_.endScale, f));
     if (auto* group = rect->Owner().GetComponent<engine::CanvasGroup>())
       group->alpha =
