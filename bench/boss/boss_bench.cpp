@@ -102,7 +102,7 @@ struct Fight {
     auto& save = engine.CreateGameObject("Save").AddComponent<game::SaveDataManager>();
     save.Bind(*store, engine.GetLog(), accessor.GameSettings());
     engine::GameObject& water = engine.CreateGameObject("Water");
-    water.GetTransform().localPosition = {0.0f, -0.6f, 60.0f};
+    water.GetTransform().SetLocalPosition({0.0f, -0.6f, 60.0f});
     auto& generator =
         engine.CreateGameObject("LevelGenerator").AddComponent<game::LevelGenerator>();
     generator.waterPlane.Reset(&water.AddComponent<engine::MeshRenderer>());

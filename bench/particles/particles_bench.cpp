@@ -45,8 +45,8 @@ void RunCase(benchmark::State& state, int systems, engine::ParticleSpace space) 
   for (int i = 0; i < systems; ++i) {
     engine::GameObject& object = engine.CreateGameObject("Effect");
     object.SetActive(false);
-    object.GetTransform().localPosition = {static_cast<float>(i % 8), 0.0f,
-                                           static_cast<float>(i / 8)};
+    object.GetTransform().SetLocalPosition(
+        {static_cast<float>(i % 8), 0.0f, static_cast<float>(i / 8)});
     auto& system = object.AddComponent<engine::ParticleSystem>();
     BusyEffect(system, each, 2.0f);
     system.simulationSpace = space;

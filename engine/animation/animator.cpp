@@ -134,7 +134,7 @@ void Animator::Rebind() {
     Part& part = parts_[i];
     part.object.Reset(object);
     const Transform& t = object->GetTransform();
-    part.rest = {t.localPosition, t.localRotation, t.localScale};
+    part.rest = {t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
   }
   for (std::size_t c = 0; c < controller_->clips.size(); ++c) {
     const AnimationClip& clip = controller_->clips[c];
@@ -179,9 +179,9 @@ void Animator::Tick(float scaledDeltaTime, float unscaledDeltaTime) {
     GameObject* object = part.object.Get();
     if (!object) continue;
     Transform& t = object->GetTransform();
-    if (part.position) t.localPosition = pose_[i].position;
-    if (part.rotation) t.localRotation = pose_[i].rotation;
-    if (part.scale) t.localScale = pose_[i].scale;
+    if (part.position) t.SetLocalPosition(pose_[i].position);
+    if (part.rotation) t.SetLocalRotation(pose_[i].rotation);
+    if (part.scale) t.SetLocalScale(pose_[i].scale);
   }
 
   const std::vector<AnimatorNotice> notices = notices_;

@@ -118,22 +118,31 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
   // Transform, layer, tag, active: read through the same field reader.
   JsonReadContext rctx{file, &ctx.errors, &assets_, nullptr};
   struct NodeFields {
-    Transform* t;
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
     std::string layer;
     std::string tag;
     bool active = true;
     void Fields(FieldVisitor& v) {
-      v("position", t->localPosition);
-      v("rotation", t->localRotation);
-      v("scale", t->localScale);
+      v("position", position);
+      v("rotation", rotation);
+      v("scale", scale);
       v("layer", layer);
       v("tag", tag);
       v("active", active);
     }
-  } fields{&object->GetTransform(), engine_.Layers().LayerToName(object->layer), object->tag,
+  } fields{object->GetTransform().LocalPosition(),
+           object->GetTransform().LocalRotation(),
+           object->GetTransform().LocalScale(),
+           engine_.Layers().LayerToName(object->layer),
+           object->tag,
            object->ActiveSelf()};
   JsonFieldReader reader(node, jsonPath, rctx);
   fields.Fields(reader);
+  object->GetTransform().SetLocalPosition(fields.position);
+  object->GetTransform().SetLocalRotation(fields.rotation);
+  object->GetTransform().SetLocalScale(fields.scale);
   int layer = engine_.Layers().NameToLayer(fields.layer);
   if (layer < 0)
     error(at("layer"), fmt::format("unknown layer \"{}\"", fields.layer));
@@ -276,9 +285,12 @@ json Templates::Serialise(GameObject& root, std::vector<GameObject*>* external) 
     if (!o.tag.empty()) n["tag"] = o.tag;
     Transform& t = o.GetTransform();
     JsonFieldWriter tw(n);
-    tw("position", t.localPosition);
-    tw("rotation", t.localRotation);
-    tw("scale", t.localScale);
+    glm::vec3 position = t.LocalPosition();
+    glm::quat rotation = t.LocalRotation();
+    glm::vec3 scale = t.LocalScale();
+    tw("position", position);
+    tw("rotation", rotation);
+    tw("scale", scale);
     json comps = json::array();
     for (const auto& c : o.Components()) {
       if (c->IsDestroyed()) continue;

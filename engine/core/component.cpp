@@ -1,11 +1,14 @@
 #include "engine/core/component.h"
 
+#include "engine/core/component_index.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+  if (index_) index_->Remove(*this);
+}
 
 Transform& Component::GetTransform() const {
   return owner_->GetTransform();
@@ -22,6 +25,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (owner_) owner_->GetEngine().CountStructureChange();
   if (IsDestroyed() || !created_ || !owner_->ActiveInHierarchy()) return;
   if (enabled && !enabledCalled_) {
     enabledCalled_ = true;

@@ -8,6 +8,8 @@
 // enabled-and-active state changes; OnStart once, before the first OnUpdate.
 // Collision and trigger hooks reach disabled components too, so one-shot
 // world objects guard themselves with a flag.
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -23,6 +25,7 @@ class GameObject;
 class Transform;
 struct Collision;  // engine/physics
 class Collider;    // engine/physics
+class ComponentIndex;
 
 // A pointer event for widgets: screen position in pixels (origin top-left).
 struct PointerEvent {
@@ -84,7 +87,12 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class ComponentIndex;
   GameObject* owner_ = nullptr;
+  ComponentIndex* index_ = nullptr;  // the index this component is listed in
+  void* indexBucket_ = nullptr;
+  std::size_t indexSlot_ = 0;
+  std::uint64_t attachOrder_ = 0;
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;

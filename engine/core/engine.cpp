@@ -109,12 +109,14 @@ void Engine::MarkDestroyedTree(GameObject& object) {
 
 void Engine::Destroy(GameObject& object) {
   if (object.IsDestroyed()) return;
+  CountStructureChange();
   MarkDestroyedTree(object);
   destroyedObjects_.push_back(&object);
 }
 
 void Engine::Destroy(Component& component) {
   if (component.IsDestroyed()) return;
+  CountStructureChange();
   component.MarkDestroyed();
   destroyedComponents_.push_back(&component);
 }
@@ -124,6 +126,7 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
   while (root->Parent()) root = root->Parent();
   Scene& kept = scenes_.KeptScene();
   if (&root->GetScene() == &kept) return;
+  CountStructureChange();
   auto moveTree = [&kept](auto& self, GameObject& o) -> void {
     kept.Adopt(o.scene_->Take(o));
     o.scene_ = &kept;
@@ -146,6 +149,53 @@ void Engine::ForEachComponent(const std::function<void(Component&)>& fn, bool in
       }
     }
   }
+}
+
+Engine::FindKey Engine::FindKeyOf(const Component& c) const {
+  const GameObject& o = c.Owner();
+  return {static_cast<std::uint64_t>(scenes_.IndexOf(o.GetScene())), o.SceneOrder(),
+          c.attachOrder_};
+}
+
+void Engine::CollectOfType(const std::vector<ComponentIndex::Bucket*>& buckets,
+                           bool includeInactive, std::vector<Component*>& out) {
+  out.clear();
+  auto& keyed = keyed_;
+  keyed.clear();
+  for (const ComponentIndex::Bucket* bucket : buckets) {
+    for (Component* c : bucket->items) {
+      if (c->IsDestroyed()) continue;
+      const GameObject& o = c->Owner();
+      if (o.IsDestroyed() || (!includeInactive && !o.ActiveInHierarchy())) continue;
+      if (!o.GetScene().IsLoaded()) continue;
+      keyed.push_back({FindKeyOf(*c), c});
+    }
+  }
+  auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(keyed.begin(), keyed.end(), byKey))
+    std::sort(keyed.begin(), keyed.end(), byKey);
+  out.reserve(keyed.size());
+  for (const auto& [key, c] : keyed) out.push_back(c);
+}
+
+Component* Engine::FirstOfType(const std::vector<ComponentIndex::Bucket*>& buckets,
+                               bool includeInactive) {
+  Component* best = nullptr;
+  FindKey bestKey{};
+  for (const ComponentIndex::Bucket* bucket : buckets) {
+    for (Component* c : bucket->items) {
+      if (c->IsDestroyed()) continue;
+      const GameObject& o = c->Owner();
+      if (o.IsDestroyed() || (!includeInactive && !o.ActiveInHierarchy())) continue;
+      if (!o.GetScene().IsLoaded()) continue;
+      FindKey key = FindKeyOf(*c);
+      if (!best || key < bestKey) {
+        best = c;
+        bestKey = key;
+      }
+    }
+  }
+  return best;
 }
 
 void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {

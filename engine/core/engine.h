@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/base/time.h"
+#include "engine/core/component_index.h"
 #include "engine/core/frame_order.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -106,26 +108,36 @@ class Engine {
   void DontDestroyOnLoad(GameObject& object);
 
   // Every component of type T on objects of the loaded scenes, scene by scene
-  // in load order, objects in creation order.
+  // in load order, objects in creation order. Disabled components count; those
+  // of inactive objects only when asked. Costs what it finds (see ComponentIndex).
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    CollectOfType(index_.BucketsOf<T>(), includeInactive, found_);
     std::vector<T*> out;
-    ForEachComponent(
-        [&out](Component& c) {
-          if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
-        },
-        includeInactive);
+    out.reserve(found_.size());
+    for (Component* c : found_) out.push_back(CastTo<T>(c));
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) {
-    T* found = nullptr;
-    ForEachComponent(
-        [&found](Component& c) {
-          if (!found) found = dynamic_cast<T*>(&c);
-        },
-        includeInactive);
-    return found;
+    return CastTo<T>(FirstOfType(index_.BucketsOf<T>(), includeInactive));
+  }
+  ComponentIndex& Index() { return index_; }
+
+  // Grows whenever an object moves (a Transform's local values or parent
+  // change), is activated or deactivated, is destroyed, or gets or loses a
+  // component. Equal counts mean none of that happened in between, so a
+  // module may skip re-reading the scene (the physics queries do).
+  std::uint64_t SceneChangeCount() const { return sceneChanges_; }
+  void CountSceneChange() { ++sceneChanges_; }
+  // The part of that which changes what is there rather than where: objects
+  // activated, deactivated, destroyed, reparented or moved between scenes,
+  // components attached, enabled or disabled. Caches of "which components
+  // exist" (the UI's canvases and selectables) key on it.
+  std::uint64_t StructureChangeCount() const { return structureChanges_; }
+  void CountStructureChange() {
+    ++structureChanges_;
+    ++sceneChanges_;
   }
   // Live components of live objects; inactive objects only when asked.
   void ForEachComponent(const std::function<void(Component&)>& fn, bool includeInactive = false);
@@ -181,6 +193,24 @@ class Engine {
     std::function<void()> run;
   };
 
+  friend class Scene;
+  template <class T>
+  static T* CastTo(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
+  // The buckets' components that pass the filter, in scene and creation order.
+  void CollectOfType(const std::vector<ComponentIndex::Bucket*>& buckets, bool includeInactive,
+                     std::vector<Component*>& out);
+  Component* FirstOfType(const std::vector<ComponentIndex::Bucket*>& buckets, bool includeInactive);
+  std::uint64_t NextSceneOrder() { return nextSceneOrder_++; }
+  // Where a component stands in the finding order: its scene's place in the
+  // load order, its object's place in the scene, its place on the object.
+  using FindKey = std::array<std::uint64_t, 3>;
+  FindKey FindKeyOf(const Component& c) const;
+
   void RunSystems(FrameStage stage);
   void RunFixedSteps();
   void RunStarts();
@@ -204,6 +234,12 @@ class Engine {
   Random random_;
   LayerTable layers_;
   ComponentRegistry registry_;
+  ComponentIndex index_;  // before the scenes: their components leave it as they go
+  std::vector<Component*> found_;
+  std::vector<std::pair<FindKey, Component*>> keyed_;
+  std::uint64_t nextSceneOrder_ = 1;
+  std::uint64_t sceneChanges_ = 0;
+  std::uint64_t structureChanges_ = 0;
   std::vector<std::shared_ptr<void>> moduleOrder_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> modules_;
   SceneManager scenes_;

@@ -20,6 +20,8 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
   components_.push_back(std::move(component));
+  engine_->Index().Add(c);
+  engine_->CountStructureChange();
   if (IsDestroyed()) {
     c.MarkDestroyed();
     return c;
@@ -39,6 +41,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active || IsDestroyed()) return;
   activeSelf_ = active;
+  engine_->CountStructureChange();
   bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
   UpdateActiveInHierarchy(parentActive);
 }
@@ -106,12 +109,16 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  engine_->CountStructureChange();
+  transform_.ParentChanged();
   if (worldPositionStays) {
     transform_.SetPosition(pos);
     transform_.SetRotation(rot);
     glm::vec3 parentScale = parent_ ? parent_->transform_.LossyScale() : glm::vec3(1.0f);
+    glm::vec3 local = transform_.LocalScale();
     for (int i = 0; i < 3; ++i)
-      transform_.localScale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
+      local[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
+    transform_.SetLocalScale(local);
   }
   UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }

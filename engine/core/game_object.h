@@ -1,6 +1,7 @@
 #pragma once
 // GameObject: a named node of a scene with a Transform, a layer, an active
 // flag, children and components. Owned by its Scene; hold Ref<GameObject>.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,8 @@ class GameObject : public Object {
   }
   Component& AttachComponent(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Where this object stands in its scene's creation order (larger is later).
+  std::uint64_t SceneOrder() const { return sceneOrder_; }
 
   template <class T>
   T* GetComponent() const {
@@ -112,6 +115,7 @@ class GameObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
+  std::uint64_t sceneOrder_ = 0;  // grows with each arrival in a scene: the scene's object order
 };
 
 template <class T>

@@ -14,6 +14,7 @@ Scene::~Scene() = default;
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
   auto object = std::make_unique<GameObject>(*engine_, *this, std::move(name));
   GameObject& ref = *object;
+  ref.sceneOrder_ = engine_->NextSceneOrder();
   objects_.push_back(std::move(object));
   if (parent) {
     ref.parent_ = parent;
@@ -49,7 +50,9 @@ std::unique_ptr<GameObject> Scene::Take(GameObject& object) {
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
-  if (object) objects_.push_back(std::move(object));
+  if (!object) return;
+  object->sceneOrder_ = engine_->NextSceneOrder();
+  objects_.push_back(std::move(object));
 }
 
 // ---------------------------------------------------------------- SceneManager
@@ -57,6 +60,12 @@ void Scene::Adopt(std::unique_ptr<GameObject> object) {
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 
 SceneManager::~SceneManager() = default;
+
+int SceneManager::IndexOf(const Scene& scene) const {
+  for (std::size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i].get() == &scene) return static_cast<int>(i);
+  return -1;
+}
 
 void SceneManager::SetBuildList(std::vector<SceneEntry> entries) {
   buildList_ = std::move(entries);

@@ -112,6 +112,8 @@ class SceneManager {
   bool SetActiveScene(Scene& scene);
   int SceneCount() const { return static_cast<int>(scenes_.size()); }
   Scene& SceneAt(int i) const { return *scenes_[static_cast<std::size_t>(i)]; }
+  // The scene's place in the load order; -1 when it is not one of these.
+  int IndexOf(const Scene& scene) const;
   Scene* SceneByName(std::string_view name) const;
   Scene* SceneByBuildIndex(int buildIndex) const;
   // The scene of objects kept across loads; made on first use.

@@ -1,8 +1,11 @@
 #include "engine/core/transform.h"
 
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 
 namespace engine {
@@ -12,44 +15,118 @@ Transform* Transform::Parent() const {
   return p ? &p->GetTransform() : nullptr;
 }
 
+namespace {
+
+// Bit for bit: a write of the same value (the UI layout's every frame) keeps
+// the cache, and -0 against 0 still counts as a change.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+void Transform::SetLocalPosition(const glm::vec3& position) {
+  if (SameBits(position, localPosition_)) return;
+  localPosition_ = position;
+  Changed();
+}
+
+void Transform::SetLocalRotation(const glm::quat& rotation) {
+  if (SameBits(rotation, localRotation_)) return;
+  localRotation_ = rotation;
+  Changed();
+}
+
+void Transform::SetLocalScale(const glm::vec3& scale) {
+  if (SameBits(scale, localScale_)) return;
+  localScale_ = scale;
+  Changed();
+}
+
+void Transform::ParentChanged() {
+  Changed();
+}
+
+void Transform::Changed() {
+  MarkStale();
+  owner_->GetEngine().CountSceneChange();
+}
+
+void Transform::MarkStale() {
+  // A stale node has a stale subtree already.
+  if (stale_) return;
+  stale_ = true;
+  for (GameObject* child : owner_->Children()) child->GetTransform().MarkStale();
+}
+
+void Transform::Refresh() const {
+  if (!stale_) return;
+  const Transform* p = Parent();
+  if (p) {
+    p->Refresh();
+    localToWorld_ = p->localToWorld_ * LocalMatrix();
+    position_ = glm::vec3(p->localToWorld_ * glm::vec4(localPosition_, 1.0f));
+    rotation_ = p->rotation_ * localRotation_;
+    lossyScale_ = p->lossyScale_ * localScale_;
+  } else {
+    localToWorld_ = LocalMatrix();
+    position_ = localPosition_;
+    rotation_ = localRotation_;
+    lossyScale_ = localScale_;
+  }
+  stale_ = false;
+  inverseStale_ = true;
+  ++worldVersion_;
+}
+
 glm::mat4 Transform::LocalMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
-  m *= glm::mat4_cast(localRotation);
-  return glm::scale(m, localScale);
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+  m *= glm::mat4_cast(localRotation_);
+  return glm::scale(m, localScale_);
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-  const Transform* p = Parent();
-  return p ? p->LocalToWorld() * LocalMatrix() : LocalMatrix();
+  Refresh();
+  return localToWorld_;
+}
+
+glm::mat4 Transform::WorldToLocal() const {
+  Refresh();
+  if (inverseStale_) {
+    worldToLocal_ = glm::inverse(localToWorld_);
+    inverseStale_ = false;
+  }
+  return worldToLocal_;
 }
 
 glm::vec3 Transform::Position() const {
-  const Transform* p = Parent();
-  return p ? p->TransformPoint(localPosition) : localPosition;
+  Refresh();
+  return position_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
   const Transform* p = Parent();
-  localPosition = p ? p->InverseTransformPoint(world) : world;
+  SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::Rotation() const {
-  const Transform* p = Parent();
-  return p ? p->Rotation() * localRotation : localRotation;
+  Refresh();
+  return rotation_;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
   const Transform* p = Parent();
-  localRotation = glm::normalize(p ? glm::inverse(p->Rotation()) * world : world);
+  SetLocalRotation(glm::normalize(p ? glm::inverse(p->Rotation()) * world : world));
 }
 
 glm::vec3 Transform::LossyScale() const {
-  const Transform* p = Parent();
-  return p ? p->LossyScale() * localScale : localScale;
+  Refresh();
+  return lossyScale_;
 }
 
 void Transform::SetLocalEuler(const glm::vec3& degrees) {
-  localRotation = EulerDegrees(degrees);
+  SetLocalRotation(EulerDegrees(degrees));
 }
 
 glm::vec3 Transform::EulerAngles() const {

@@ -2,8 +2,16 @@
 // Transform: where a GameObject is. Local position, rotation and scale relative
 // to the parent; world values are computed through the parents.
 //
+// World values are cached: a change to an object's local values (or its
+// parent) marks its subtree stale, and the next world read recomputes the
+// chain once. So reads cost nothing while nothing moves, and a write costs the
+// size of the subtree the first time only. Write local values through the
+// setters, which is what keeps the cache honest.
+//
 // Axes: +X right, +Y up, +Z forward; a camera looking along +Z has +X on its
 // right. Rotations are unit quaternions.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -14,10 +22,15 @@ class GameObject;
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
-  glm::vec3 localPosition{0.0f};
-  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 localScale{1.0f};
+  glm::vec3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(const glm::vec3& position);
+  glm::quat LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(const glm::quat& rotation);
+  glm::vec3 LocalScale() const { return localScale_; }
+  void SetLocalScale(const glm::vec3& scale);
 
   GameObject& Owner() const { return *owner_; }
   Transform* Parent() const;
@@ -36,7 +49,7 @@ class Transform {
 
   glm::mat4 LocalMatrix() const;
   glm::mat4 LocalToWorld() const;
-  glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  glm::mat4 WorldToLocal() const;
   glm::vec3 TransformPoint(const glm::vec3& local) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
   glm::vec3 TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
@@ -51,8 +64,36 @@ class Transform {
   void Translate(const glm::vec3& world) { SetPosition(Position() + world); }
   void LookAt(const glm::vec3& worldTarget, const glm::vec3& up = {0, 1, 0});
 
+  // Changes each time the world values are recomputed, i.e. after the object
+  // or any parent moved, or the object was reparented: equal versions mean
+  // equal world values, so a module can skip objects that did not move.
+  std::uint64_t WorldVersion() const {
+    Refresh();
+    return worldVersion_;
+  }
+
+  // The parent changed: world values below here are stale (GameObject calls it).
+  void ParentChanged();
+
  private:
+  void Changed();
+  void MarkStale();
+  void Refresh() const;
+
   GameObject* owner_;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+
+  // The cache. Stale here means stale in the whole subtree below.
+  mutable glm::mat4 localToWorld_{1.0f};
+  mutable glm::mat4 worldToLocal_{1.0f};
+  mutable glm::vec3 position_{0.0f};
+  mutable glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 lossyScale_{1.0f};
+  mutable std::uint64_t worldVersion_ = 0;
+  mutable bool stale_ = true;
+  mutable bool inverseStale_ = true;
 };
 
 // A rotation whose forward (+Z) points along `forward`.

@@ -88,6 +88,14 @@ struct ColliderState {
   btTransform localInBody = btTransform::getIdentity();  // Child: pose in the body's frame
   Pose lastPose;  // Standalone: the pose last given to Bullet
   bool posed = false;
+  // What the pose and the pose in the body were last computed from: the
+  // Transform's world version (and the body object's) and the centre.
+  std::uint64_t poseVersion = 0;
+  glm::vec3 poseCenter{0.0f};
+  std::uint64_t localVersion = 0;
+  std::uint64_t localBodyVersion = 0;
+  glm::vec3 localCenter{0.0f};
+  bool localKnown = false;
   std::vector<const GameObject*> chain;  // parents last seen, to notice re-parenting
   BodyState* chainBody = nullptr;        // the body found along that chain
   Pose local;                            // Child: pose in the body object's frame
@@ -110,6 +118,8 @@ struct BodyState {
   btVector3 unitInertia{1, 1, 1};                      // inertia per kilogram
   bool shapeDirty = true;
   bool jointsDirty = false;
+  std::uint64_t poseVersion = 0;  // the Transform's world version when its pose was last read
+  bool poseKnown = false;
 
   // As applied to Bullet.
   bool applied = false;  // mass and kind have been given to Bullet once

@@ -79,7 +79,7 @@ Pose WorldImpl::LocalInBody(const ColliderState& c) const {
   glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
   for (const GameObject* o = &c.collider->Owner(); o && o != bodyObject; o = o->Parent()) {
     m = o->GetTransform().LocalMatrix() * m;
-    q = o->GetTransform().localRotation * q;
+    q = o->GetTransform().LocalRotation() * q;
   }
   // The body's frame is unscaled: its own object's scale moves the children.
   m = glm::scale(glm::mat4(1.0f), bodyObject->GetTransform().LossyScale()) * m;
@@ -146,6 +146,10 @@ void WorldImpl::AttachCollider(ColliderState& c, BodyState* body, ColliderState:
     body->shapeDirty = true;
     c.local = LocalInBody(c);
     c.localInBody = ToBt(c.local);
+    c.localKnown = true;
+    c.localVersion = c.collider->GetTransform().WorldVersion();
+    c.localBodyVersion = body->rb->GetTransform().WorldVersion();
+    c.localCenter = c.collider->center;
     return;
   }
   auto object = std::make_unique<btCollisionObject>();
@@ -158,6 +162,8 @@ void WorldImpl::AttachCollider(ColliderState& c, BodyState* body, ColliderState:
   object->setRestitution(c.collider->bounciness);
   c.lastPose = StandalonePose(c);
   c.posed = true;
+  c.poseVersion = c.collider->GetTransform().WorldVersion();
+  c.poseCenter = c.collider->center;
   btTransform t = ToBt(c.lastPose);
   object->setWorldTransform(t);
   object->setInterpolationWorldTransform(t);
@@ -199,6 +205,18 @@ void WorldImpl::FlushCollider(ColliderState& c) {
     return;
   }
   if (c.role == Role::Child) {
+    // Unmoved since the last look (nor the body object): the same pose in the body.
+    std::uint64_t version = collider.GetTransform().WorldVersion();
+    std::uint64_t bodyVersion = c.body->rb->GetTransform().WorldVersion();
+    if (c.localKnown && version == c.localVersion && bodyVersion == c.localBodyVersion &&
+        collider.center == c.localCenter) {
+      if (layerChanged || matrixChanged) c.body->shapeDirty = true;
+      return;
+    }
+    c.localKnown = true;
+    c.localVersion = version;
+    c.localBodyVersion = bodyVersion;
+    c.localCenter = collider.center;
     Pose local = LocalInBody(c);
     if (!SamePose(local, c.local)) {
       c.local = local;
@@ -489,8 +507,10 @@ void WorldImpl::SyncPoses(bool stepping) {
     BodyState& b = *bp;
     if (b.removed || !b.body) continue;
     Rigidbody& rb = *b.rb;
-    Pose pose = ObjectPose(rb.Owner());
-    if (!SamePose(pose, b.written)) {
+    // An object that has not moved since the last look keeps its pose.
+    bool moved = !b.poseKnown || rb.GetTransform().WorldVersion() != b.poseVersion;
+    Pose pose = moved ? ObjectPose(rb.Owner()) : b.written;
+    if (moved && !SamePose(pose, b.written)) {
       if (!FinitePose(pose)) {
         log.Errorf("physics: \"{}\" was moved to a non-finite pose; put back", b.path);
         rb.GetTransform().SetPosition(b.written.position);
@@ -506,6 +526,10 @@ void WorldImpl::SyncPoses(bool stepping) {
       rb.previousPose_ = pose;
       rb.currentPose_ = pose;
     }
+    if (moved) {
+      b.poseKnown = true;
+      b.poseVersion = rb.GetTransform().WorldVersion();
+    }
     if (stepping && b.kinematic && (rb.hasMovePosition_ || rb.hasMoveRotation_)) {
       b.moveTarget = {rb.hasMovePosition_ ? rb.movePosition_ : pose.position,
                       rb.hasMoveRotation_ ? rb.moveRotation_ : pose.rotation};
@@ -519,8 +543,14 @@ void WorldImpl::SyncPoses(bool stepping) {
   for (auto& cp : colliders) {
     ColliderState& c = *cp;
     if (c.removed || !c.object) continue;
+    std::uint64_t version = c.collider->GetTransform().WorldVersion();
+    if (c.posed && version == c.poseVersion && c.collider->center == c.poseCenter) continue;
     Pose pose = StandalonePose(c);
-    if (c.posed && SamePose(pose, c.lastPose)) continue;
+    if (c.posed && SamePose(pose, c.lastPose)) {
+      c.poseVersion = version;
+      c.poseCenter = c.collider->center;
+      continue;
+    }
     if (!FinitePose(pose)) continue;
     btTransform t = ToBt(pose);
     c.object->setWorldTransform(t);
@@ -529,6 +559,8 @@ void WorldImpl::SyncPoses(bool stepping) {
     if (!c.body) WakeStatic(*c.object);
     c.lastPose = pose;
     c.posed = true;
+    c.poseVersion = version;
+    c.poseCenter = c.collider->center;
   }
 }
 

@@ -22,14 +22,16 @@ void RectTransform::OnCreate() {
 }
 
 glm::vec2 RectTransform::LocalXY() const {
-  const glm::vec3& p = GetTransform().localPosition;
+  glm::vec3 p = GetTransform().LocalPosition();
   return {p.x, p.y};
 }
 
 void RectTransform::WriteLocalXY(glm::vec2 xy) {
-  glm::vec3& p = GetTransform().localPosition;
+  Transform& t = GetTransform();
+  glm::vec3 p = t.LocalPosition();
   p.x = xy.x;
   p.y = xy.y;
+  t.SetLocalPosition(p);
   lastWritten_ = xy;
 }
 
@@ -44,12 +46,15 @@ void RectTransform::SetAnchoredPosition(glm::vec2 position) {
 }
 
 glm::vec3 RectTransform::AnchoredPosition3D() const {
-  return {AnchoredPosition(), GetTransform().localPosition.z};
+  return {AnchoredPosition(), GetTransform().LocalPosition().z};
 }
 
 void RectTransform::SetAnchoredPosition3D(glm::vec3 position) {
   SetAnchoredPosition({position.x, position.y});
-  GetTransform().localPosition.z = position.z;
+  Transform& t = GetTransform();
+  glm::vec3 p = t.LocalPosition();
+  p.z = position.z;
+  t.SetLocalPosition(p);
 }
 
 glm::vec2 RectTransform::OffsetMin() const {
@@ -136,8 +141,9 @@ void RectTransform::DriveAsCanvasRoot(Canvas& canvas) {
   Transform& t = GetTransform();
   t.SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   glm::vec3 parentScale = t.Parent() ? t.Parent()->LossyScale() : glm::vec3(1.0f);
-  for (int i = 0; i < 3; ++i)
-    t.localScale[i] = parentScale[i] != 0.0f ? scale / parentScale[i] : scale;
+  glm::vec3 local = t.LocalScale();
+  for (int i = 0; i < 3; ++i) local[i] = parentScale[i] != 0.0f ? scale / parentScale[i] : scale;
+  t.SetLocalScale(local);
   t.SetPosition(glm::vec3(screen * pivot, 0.0f));
   anchorRef_ = LocalXY();
   anchoredPosition_ = glm::vec2(0.0f);

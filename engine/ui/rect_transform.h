@@ -8,7 +8,7 @@
 // are canvas units (reference pixels), y up, like the object's Transform.
 //
 // The GameObject's Transform stays the truth for where things are: the
-// layout writes the pivot's place into Transform::localPosition (x, y; z is
+// layout writes the pivot's place into Transform's local position (x, y; z is
 // left alone), and a move made through the Transform (a tween, SetPosition)
 // is read back as a new anchoredPosition. So world positions of widgets work:
 // on a screen canvas the world is the screen in pixels, origin bottom-left,

@@ -7,6 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_walk.h"
 
 namespace engine {
@@ -78,7 +79,10 @@ void AddItems(const ui_detail::NodeState& node, std::vector<UiDrawItem>& out) {
 
 void CollectUiDrawItems(Engine& engine, std::vector<UiDrawItem>& out) {
   out.clear();
-  ui_detail::RefreshAll(engine);
+  if (auto* ui = engine.GetModule<UiEventSystem>())
+    ui->RefreshIfStale();  // the frame's refresh, unless something changed since
+  else
+    ui_detail::RefreshAll(engine);
   for (Canvas* canvas : ui_detail::RootCanvases(engine))
     ui_detail::Walk(*canvas, [&out](const ui_detail::NodeState& node) { AddItems(node, out); });
 }

@@ -74,6 +74,40 @@ void UiEventSystem::SetScreenSize(glm::vec2 pixels) {
 
 void UiEventSystem::Refresh() {
   ui_detail::RefreshAll(engine_);
+  refreshedFrame_ = engine_.GetTime().frameCount;
+  refreshedChanges_ = engine_.SceneChangeCount();
+}
+
+void UiEventSystem::RefreshIfStale() {
+  if (refreshedFrame_ == engine_.GetTime().frameCount &&
+      refreshedChanges_ == engine_.SceneChangeCount())
+    return;
+  Refresh();
+}
+
+std::vector<Canvas*> UiEventSystem::RootCanvases() {
+  std::uint64_t stamp = engine_.StructureChangeCount();
+  if (!canvasesKnown_ || stamp != canvasesStamp_) {
+    canvases_ = ui_detail::FindRootCanvases(engine_);
+    canvasesStamp_ = stamp;
+    canvasesKnown_ = true;
+  }
+  // Render modes and sort orders are plain fields: sorted on each use.
+  std::vector<Canvas*> roots = canvases_;
+  ui_detail::SortRootCanvases(roots);
+  return roots;
+}
+
+bool UiEventSystem::HasSelectable(const GameObject& object) {
+  std::uint64_t stamp = engine_.StructureChangeCount();
+  if (!selectablesKnown_ || stamp != selectablesStamp_) {
+    selectableOwners_.clear();
+    for (Selectable* s : engine_.FindObjectsOfType<Selectable>(/*includeInactive=*/true))
+      selectableOwners_.insert(&s->Owner());
+    selectablesStamp_ = stamp;
+    selectablesKnown_ = true;
+  }
+  return selectableOwners_.count(&object) > 0;
 }
 
 std::vector<UiHit> UiEventSystem::RaycastAll(glm::vec2 position) {
@@ -126,7 +160,8 @@ GameObject* UiEventSystem::PressReceiverAt(glm::vec2 position) {
 }
 
 bool UiEventSystem::HandlePointer(PointerAction action, glm::vec2 position, int pointerId) {
-  Refresh();
+  // No refresh here: the raycast lays out what it walks, pressed widgets tint
+  // themselves, and the frame's one refresh comes after OnLateUpdate.
   bool taken = false;
   switch (action) {
     case PointerAction::Down:
@@ -140,7 +175,6 @@ bool UiEventSystem::HandlePointer(PointerAction action, glm::vec2 position, int 
       break;
   }
   lastPositions_[pointerId] = position;
-  Refresh();
   return taken;
 }
 

@@ -21,9 +21,11 @@
 // first object above the pressed widget that handles drags.
 //
 // Hooks are called synchronously inside HandlePointer.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -33,6 +35,7 @@
 namespace engine {
 
 class Button;
+class Canvas;
 class Graphic;
 class InputField;
 
@@ -64,8 +67,18 @@ class UiEventSystem {
   // Sizes below one pixel are taken as one.
   void SetScreenSize(glm::vec2 pixels);
 
-  // Lays out every canvas and brings widget visuals up to date.
+  // Lays out every canvas and brings widget visuals up to date. The engine
+  // runs it once a frame, after OnLateUpdate.
   void Refresh();
+  // Refresh, unless it already ran this frame and nothing has changed since
+  // (the draw list calls it).
+  void RefreshIfStale();
+
+  // Enabled root canvases in drawing order (ui_walk.h), from a list kept
+  // until objects or components come, go, or are switched on or off.
+  std::vector<Canvas*> RootCanvases();
+  // Whether a Selectable lives on the object, from a registry kept the same way.
+  bool HasSelectable(const GameObject& object);
 
   // Returns whether the UI took the event: a Down that hit a widget, and the
   // Moves and Up of a press that began on one.
@@ -108,6 +121,14 @@ class UiEventSystem {
 
   Engine& engine_;
   glm::vec2 screenSize_;
+  std::uint64_t canvasesStamp_ = 0;
+  bool canvasesKnown_ = false;
+  std::vector<Canvas*> canvases_;  // unsorted: the order is sorted on each use
+  std::uint64_t selectablesStamp_ = 0;
+  bool selectablesKnown_ = false;
+  std::unordered_set<const GameObject*> selectableOwners_;
+  int refreshedFrame_ = -1;
+  std::uint64_t refreshedChanges_ = 0;
   Engine::SystemId layoutSystem_ = 0;
   std::map<int, Press> presses_;
   std::map<int, glm::vec2> lastPositions_;

@@ -7,13 +7,18 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/ui_event_system.h"
 
 namespace engine::ui_detail {
 
-std::vector<Canvas*> RootCanvases(Engine& engine) {
+std::vector<Canvas*> FindRootCanvases(Engine& engine) {
   std::vector<Canvas*> roots;
   for (Canvas* c : engine.FindObjectsOfType<Canvas>())
     if (c->Enabled() && c->IsRootCanvas() && c->GetComponent<RectTransform>()) roots.push_back(c);
+  return roots;
+}
+
+void SortRootCanvases(std::vector<Canvas*>& roots) {
   // World-space canvases are drawn with the scene, camera canvases in front
   // of their camera, overlays over everything.
   auto layer = [](const Canvas* c) {
@@ -31,6 +36,12 @@ std::vector<Canvas*> RootCanvases(Engine& engine) {
     if (layer(a) != layer(b)) return layer(a) < layer(b);
     return a->sortOrder < b->sortOrder;
   });
+}
+
+std::vector<Canvas*> RootCanvases(Engine& engine) {
+  if (auto* ui = engine.GetModule<UiEventSystem>()) return ui->RootCanvases();
+  std::vector<Canvas*> roots = FindRootCanvases(engine);
+  SortRootCanvases(roots);
   return roots;
 }
 
@@ -72,8 +83,10 @@ void Walk(Canvas& canvas, const std::function<void(const NodeState&)>& visit) {
 }
 
 void RefreshAll(Engine& engine) {
+  UiEventSystem* ui = engine.GetModule<UiEventSystem>();
   for (Canvas* canvas : RootCanvases(engine))
-    Walk(*canvas, [](const NodeState& node) {
+    Walk(*canvas, [ui](const NodeState& node) {
+      if (ui && !ui->HasSelectable(*node.object)) return;
       for (Selectable* s : node.object->GetComponents<Selectable>()) s->RefreshVisuals();
     });
 }

@@ -31,8 +31,11 @@ struct NodeState {
 
 // Enabled root canvases on active objects, in drawing order: world-space,
 // then screen-space-camera, then overlay canvases, each by ascending
-// sortOrder, ties in finding order.
+// sortOrder, ties in finding order. The UiEventSystem keeps the list found.
 std::vector<Canvas*> RootCanvases(Engine& engine);
+// The same, unsorted, searched for now; and the drawing-order sort.
+std::vector<Canvas*> FindRootCanvases(Engine& engine);
+void SortRootCanvases(std::vector<Canvas*>& roots);
 
 // Lays out and visits every active object of the canvas's tree, parent first,
 // children in sibling order.

@@ -82,7 +82,7 @@ void BossBall::OnStart() {
   }
 
   if (radius > 0.0f) {
-    t.localScale = glm::vec3(2.0f * radius);
+    t.SetLocalScale(glm::vec3(2.0f * radius));
   } else {
     engine.GetLog().Error(fmt::format(
         "boss: ball \"{}\" has radius {}; it keeps the template's size", Owner().Name(), radius));

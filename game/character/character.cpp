@@ -44,9 +44,9 @@ engine::GameObject* InstantiateChild(engine::Engine& engine, const engine::Templ
   engine.EndBuild();
   if (!copy) return nullptr;
   engine::Transform& t = copy->GetTransform();
-  t.localPosition = localPosition;
-  t.localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-  if (localScale) t.localScale = *localScale;
+  t.SetLocalPosition(localPosition);
+  t.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  if (localScale) t.SetLocalScale(*localScale);
   if (control == EffectControl::RemoveWhenPlayed &&
       !copy->GetComponent<ParticleEffectController>()) {
     copy->AddComponent<ParticleEffectController>();
@@ -205,8 +205,8 @@ void Character::SetUpCharacter() {
     body->interpolation = engine::RigidbodyInterpolation::Interpolate;
   }
   engine::Transform& t = GetTransform();
-  t.localRotation = YawOnly(t.localRotation);
-  t.localScale = glm::vec3(1.0f);
+  t.SetLocalRotation(YawOnly(t.LocalRotation()));
+  t.SetLocalScale(glm::vec3(1.0f));
 }
 
 void Character::SetVelocity(const glm::vec3& velocity) {
@@ -476,7 +476,7 @@ engine::GameObject* Character::SpawnMarker(const engine::TemplateRef& prefab, Ma
   if (prefab.Empty()) return nullptr;
   engine::GameObject* visual = currentVisual_.Get();
   const engine::Transform& anchor = visual ? visual->GetTransform() : GetTransform();
-  const float lift = visual ? visual->GetTransform().localScale.y * 2.0f : 2.0f;
+  const float lift = visual ? visual->GetTransform().LocalScale().y * 2.0f : 2.0f;
 
   engine::InstantiateOptions options;
   options.position = anchor.Position() + glm::vec3(0.0f, 1.0f, 0.0f) * lift;
@@ -485,16 +485,19 @@ engine::GameObject* Character::SpawnMarker(const engine::TemplateRef& prefab, Ma
   if (!marker) return nullptr;
 
   const CharacterHooks* hooks = Hooks();
-  const std::optional<glm::vec3> camera =
+  const std::optional<glm::vec3> cameraAt =
       hooks->mainCameraPosition ? hooks->mainCameraPosition() : std::nullopt;
+  const bool camera = cameraAt.has_value();
+  const glm::vec3 cameraPosition = cameraAt.value_or(glm::vec3(0.0f));
   // Markers read the same size on screen whatever the camera's distance.
-  const float scale = camera ? 0.1f * std::abs(camera->z - GetTransform().Position().z) : 1.0f;
+  const float scale =
+      camera ? 0.1f * std::abs(cameraPosition.z - GetTransform().Position().z) : 1.0f;
   engine::Transform& t = marker->GetTransform();
-  t.localScale = glm::vec3(scale);
+  t.SetLocalScale(glm::vec3(scale));
   if (facing == MarkerFacing::CameraOnBridge && camera && hooks->isRunnerStateEnabled &&
       hooks->isRunnerStateEnabled()) {
     const glm::vec3 position = t.Position();
-    const glm::vec3 target(camera->x, position.y, camera->z);
+    const glm::vec3 target(cameraPosition.x, position.y, cameraPosition.z);
     if (glm::length(target - position) > 1e-5f) t.LookAt(target);
     t.SetRotation(t.Rotation() * glm::angleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f)));
   }

@@ -277,7 +277,7 @@ void CharacterRenderer::SubscribeToCharacter(game::Character& character) {
     targetScale =
         Answer(Hooks().hasRunnerStateBeenEntered) ? level->endingScale : level->startingScale;
   }
-  GetTransform().localScale = glm::vec3(targetScale);
+  GetTransform().SetLocalScale(glm::vec3(targetScale));
   previousCharacterHealth_ = character.CurrentHealth();
   character.onCharacterHealthUpdated.AddListener(this,
                                                  &CharacterRenderer::HandleCharacterHealthUpdated);
@@ -429,8 +429,8 @@ void CharacterRenderer::UpdateBounce(float deltaTime) {
   // A bounce of no length lands on its target at once.
   const float t = duration > 0.0f ? bounceTimePassed_ / duration : 1.0f;
   const float value = bounceCurve_.Empty() ? 1.0f : bounceCurve_.Evaluate(t);
-  GetTransform().localScale =
-      glm::vec3(bounceStartScale_ + (targetScale - bounceStartScale_) * value);
+  GetTransform().SetLocalScale(
+      glm::vec3(bounceStartScale_ + (targetScale - bounceStartScale_) * value));
   if (bounceTimePassed_ >= duration) isBouncing_ = false;
 }
 

@@ -81,7 +81,7 @@ void PlayerRunner::OnUpdate() {
   engine::Transform& t = GetTransform();
   const engine::SplineSample sample = path->Evaluate(currentSplinePercent);
   t.SetPosition(sample.position + sample.right * currentHorizontalOffset +
-                kWorldUp * t.localScale.y);
+                kWorldUp * t.LocalScale().y);
   t.SetRotation(sample.rotation);
 
   if (currentSplinePercent == 1.0) {
@@ -116,7 +116,7 @@ void PlayerRunner::ReadInput(const engine::Input& input) {
 float PlayerRunner::VisualWidth() {
   PlayerCharacter* character = Character();
   const engine::GameObject* visual = character ? character->CurrentCharacterRenderer() : nullptr;
-  return visual ? visual->GetTransform().localScale.x : 0.0f;
+  return visual ? visual->GetTransform().LocalScale().x : 0.0f;
 }
 
 engine::SplineComponent* PlayerRunner::RunnerPath() {

@@ -30,8 +30,8 @@ void LevelContentMarker::OnCreate() {
   options.parent = &Owner();
   engine::GameObject* copy = engine::Instantiate(GetEngine(), path, options);
   if (!copy) return;
-  copy->GetTransform().localPosition = glm::vec3(0.0f);
-  copy->GetTransform().localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  copy->GetTransform().SetLocalPosition(glm::vec3(0.0f));
+  copy->GetTransform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   content_.Reset(copy);
 }
 

@@ -233,8 +233,8 @@ void LevelGenerator::PlaceIslands(const GameSettings& settings,
         engine::Instantiate(GetEngine(), island.islandPrefab.Path(), options);
     if (!copy) continue;
     // The offset is in the end segment's own frame, from its origin.
-    copy->GetTransform().localPosition = island.offsetFromEndLevelSegmentExit;
-    copy->GetTransform().localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    copy->GetTransform().SetLocalPosition(island.offsetFromEndLevelSegmentExit);
+    copy->GetTransform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     copy->SetParent(&Owner(), /*worldPositionStays=*/true);
     islands_.push_back({engine::Ref<engine::GameObject>(copy), island.islandPrefab.Path()});
   }

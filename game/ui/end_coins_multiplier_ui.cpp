@@ -52,7 +52,7 @@ int MultipliedCoins(int coins, int multiplier) {
 // ---------------------------------------------------------------- block labels
 
 void EndCoinMultiplierAmountTextUI::OnCreate() {
-  startingLocalScale = GetTransform().localScale.x;
+  startingLocalScale = GetTransform().LocalScale().x;
   targetLocalScale = startingLocalScale;
   engine::Text* text = GetComponent<engine::Text>();
   if (!text) text = Owner().GetComponentInChildren<engine::Text>(true);
@@ -61,10 +61,10 @@ void EndCoinMultiplierAmountTextUI::OnCreate() {
 
 void EndCoinMultiplierAmountTextUI::OnUpdate() {
   engine::Transform& transform = GetTransform();
-  const float current = transform.localScale.x;
+  const float current = transform.LocalScale().x;
   const float rate = targetLocalScale > current ? kGrowRate : kShrinkRate;
   const float t = std::clamp(GetEngine().GetTime().deltaTime * rate, 0.0f, 1.0f);
-  transform.localScale = glm::vec3(glm::mix(current, targetLocalScale, t));
+  transform.SetLocalScale(glm::vec3(glm::mix(current, targetLocalScale, t)));
   if (engine::Text* text = multiplierAmountText.Get())
     text->color = glm::mix(text->color, targetColor, t);
 }

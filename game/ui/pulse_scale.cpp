@@ -12,7 +12,7 @@ void PulseScale::Fields(engine::FieldVisitor& v) {
 }
 
 void PulseScale::OnCreate() {
-  baseScale_ = GetTransform().localScale;
+  baseScale_ = GetTransform().LocalScale();
 }
 
 void PulseScale::OnEnable() {
@@ -20,14 +20,14 @@ void PulseScale::OnEnable() {
 }
 
 void PulseScale::OnDisable() {
-  GetTransform().localScale = baseScale_;
+  GetTransform().SetLocalScale(baseScale_);
 }
 
 void PulseScale::OnUpdate() {
   if (!(period > 0.0f)) return;
   constexpr float kTwoPi = 6.28318530718f;
   phase_ = std::fmod(phase_ + GetEngine().GetTime().unscaledDeltaTime / period, 1.0f);
-  GetTransform().localScale = baseScale_ * (1.0f + amplitude * std::sin(phase_ * kTwoPi));
+  GetTransform().SetLocalScale(baseScale_ * (1.0f + amplitude * std::sin(phase_ * kTwoPi)));
 }
 
 }  // namespace game

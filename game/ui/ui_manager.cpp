@@ -42,9 +42,9 @@ class ScreenMotion {
     rect->SetAnchoredPosition3D(
         glm::mix(data_.startAnchoredPosition, data_.endAnchoredPosition, f));
     engine::Transform& transform = rect->GetTransform();
-    transform.localRotation =
-        engine::EulerDegrees(glm::mix(data_.startRotation, data_.endRotation, f));
-    transform.localScale = glm::mix(data_.startScale, data_.endScale, f);
+    transform.SetLocalRotation(
+        engine::EulerDegrees(glm::mix(data_.startRotation, data_.endRotation, f)));
+    transform.SetLocalScale(glm::mix(data_.startScale, data_.endScale, f));
     if (auto* group = rect->Owner().GetComponent<engine::CanvasGroup>())
       group->alpha =
           std::clamp(data_.startAlpha + (data_.endAlpha - data_.startAlpha) * f, 0.0f, 1.0f);
@@ -257,7 +257,7 @@ void UIManager::HandleSceneAboutToBeReloaded() {
   }
   if (!loadingObject) return;
   loadingObject->SetActive(true);
-  loadingObject->GetTransform().localScale = glm::vec3(1.0f);
+  loadingObject->GetTransform().SetLocalScale(glm::vec3(1.0f));
   if (auto* group = loadingObject->GetComponent<engine::CanvasGroup>()) group->alpha = 1.0f;
 }
 

@@ -40,7 +40,7 @@ void ObjectSpawner::Spawn() {
   options.rotation = at->GetTransform().Rotation();
   engine::GameObject* copy = engine::Instantiate(GetEngine(), objectToSpawn.Path(), options);
   if (!copy) return;
-  copy->GetTransform().localScale = at->GetTransform().localScale;
+  copy->GetTransform().SetLocalScale(at->GetTransform().LocalScale());
   if (destroyEnabled) pendingDestroys_.push_back({copy, spawnedObjectsDestroyTime});
 }
 

@@ -20,9 +20,9 @@ void RandomTransform::OnCreate() {
   const int index = GetEngine().GetRandom().Range(0, static_cast<int>(transforms.size()));
   const TransformData& pick = transforms[static_cast<std::size_t>(index)];
   engine::Transform& t = GetTransform();
-  t.localPosition = pick.position;
+  t.SetLocalPosition(pick.position);
   t.SetLocalEuler(pick.rotation);
-  t.localScale = pick.scale;
+  t.SetLocalScale(pick.scale);
 }
 
 }  // namespace game

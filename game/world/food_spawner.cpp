@@ -82,7 +82,7 @@ void FoodSpawner::Spawn() {
 }
 
 void FoodSpawner::HandleFoodScaleChanged(float scale) {
-  GetTransform().localScale = glm::vec3(scale);
+  GetTransform().SetLocalScale(glm::vec3(scale));
 }
 
 }  // namespace game

@@ -38,8 +38,8 @@ engine::GameObject* SpawnCopy(engine::Engine& engine, const engine::TemplateRef&
   if (!copy) return nullptr;
   engine::Transform& t = copy->GetTransform();
   if (options.parent) {
-    t.localPosition = options.position;
-    t.localRotation = options.rotation;
+    t.SetLocalPosition(options.position);
+    t.SetLocalRotation(options.rotation);
   } else {
     t.SetPositionAndRotation(options.position, options.rotation);
   }

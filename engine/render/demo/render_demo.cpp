@@ -35,7 +35,7 @@ using engine::GameObject;
 GameObject& Object(engine::Engine& e, const char* name, glm::vec3 position,
                    GameObject* parent = nullptr) {
   GameObject& o = e.CreateGameObject(name, parent);
-  o.GetTransform().localPosition = position;
+  o.GetTransform().SetLocalPosition(position);
   return o;
 }
 
@@ -76,7 +76,7 @@ GameObject& BuildComponentScene(engine::Engine& e) {
   eye.GetTransform().LookAt({0.0f, 1.6f, 1.0f});
   eye.AddComponent<engine::Camera>();
   GameObject& sun = Object(e, "Sun", {0.0f, 10.0f, 0.0f});
-  sun.GetTransform().localRotation = engine::LookRotation({0.55f, -1.0f, 0.3f});
+  sun.GetTransform().SetLocalRotation(engine::LookRotation({0.55f, -1.0f, 0.3f}));
   sun.AddComponent<engine::Light>();
   Object(e, "Environment", {}).AddComponent<engine::RenderSettings>();
 
@@ -118,7 +118,7 @@ GameObject& BuildComponentScene(engine::Engine& e) {
 
   // A world-space "+5" over the ball.
   GameObject& floating = Object(e, "Floating", {2.2f, 2.7f, -1.0f});
-  floating.GetTransform().localScale = glm::vec3(0.01f);
+  floating.GetTransform().SetLocalScale(glm::vec3(0.01f));
   auto& floatRect = floating.AddComponent<engine::RectTransform>();
   floatRect.sizeDelta = {200.0f, 90.0f};
   floating.AddComponent<engine::Canvas>().renderMode = engine::Canvas::RenderMode::WorldSpace;

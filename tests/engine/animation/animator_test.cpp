@@ -164,15 +164,15 @@ TEST_F(AnimatorTest, StateHandlersSeeEveryEntryAndExitInOrder) {
 TEST_F(AnimatorTest, PoseMovesOnlyWhatTheClipsKey) {
   Animator& animator = Monster();
   GameObject* body = animator.Owner().Find("Body");
-  body->GetTransform().localPosition = {3, 0, 0};
-  body->GetTransform().localScale = {2, 2, 2};
+  body->GetTransform().SetLocalPosition({3, 0, 0});
+  body->GetTransform().SetLocalScale({2, 2, 2});
   animator.Rebind();  // the rest pose is taken now
   Frames(2);
-  EXPECT_NEAR(body->GetTransform().localPosition.y, 0.25f, 1e-5f);
-  EXPECT_EQ(body->GetTransform().localPosition.x, 3.0f);  // unkeyed axis: the rest value
-  body->GetTransform().localScale = {5, 5, 5};            // game code owns the scale
+  EXPECT_NEAR(body->GetTransform().LocalPosition().y, 0.25f, 1e-5f);
+  EXPECT_EQ(body->GetTransform().LocalPosition().x, 3.0f);  // unkeyed axis: the rest value
+  body->GetTransform().SetLocalScale({5, 5, 5});            // game code owns the scale
   Frames(1);
-  EXPECT_EQ(body->GetTransform().localScale, glm::vec3(5.0f));
+  EXPECT_EQ(body->GetTransform().LocalScale(), glm::vec3(5.0f));
   EXPECT_TRUE(capture_.Contains("animator Monster: no part \"Body/Missing\" below it"));
 }
 
@@ -251,7 +251,7 @@ TEST_F(AnimatorTest, LoadsFromATemplate) {
   EXPECT_EQ(animator->UpdateMode(), AnimatorUpdateMode::UnscaledTime);
   Frames(4);
   EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, 0.25, 1e-6);
-  EXPECT_NEAR(root->Find("Body")->GetTransform().localPosition.y, 0.25f, 1e-5f);
+  EXPECT_NEAR(root->Find("Body")->GetTransform().LocalPosition().y, 0.25f, 1e-5f);
 }
 
 }  // namespace

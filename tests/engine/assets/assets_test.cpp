@@ -210,7 +210,7 @@ TEST_F(TemplatesTest, NestedTemplateInstanceTakesOverrides) {
   ASSERT_NE(root, nullptr);
   ASSERT_NE(root->Find("Left"), nullptr);
   EXPECT_EQ(root->Find("Right")->GetComponent<Mover>()->speed, 5.0f);
-  EXPECT_FLOAT_EQ(root->Find("Right")->GetTransform().localPosition.x, 1.0f);
+  EXPECT_FLOAT_EQ(root->Find("Right")->GetTransform().LocalPosition().x, 1.0f);
 }
 
 TEST_F(TemplatesTest, CheckReportsEveryBrokenPart) {

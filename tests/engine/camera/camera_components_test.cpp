@@ -35,7 +35,7 @@ class CameraComponentsTest : public testing::Test {
 
   VirtualCamera& Shot(const std::string& name, glm::vec3 position, int priority = 10) {
     GameObject& object = engine_.CreateGameObject(name);
-    object.GetTransform().localPosition = position;
+    object.GetTransform().SetLocalPosition(position);
     auto& camera = object.AddComponent<VirtualCamera>();
     camera.SetPriority(priority);
     return camera;
@@ -112,14 +112,14 @@ TEST_F(CameraComponentsTest, PriorityChangesAndTiesPickTheShot) {
 TEST_F(CameraComponentsTest, ShotFollowsAndLooksAtItsTargetsAndHoldsWhenTheyGo) {
   GameObject& player = engine_.CreateGameObject("Player");
   GameObject& boss = engine_.CreateGameObject("Boss");
-  boss.GetTransform().localPosition = {0, 0, 50};
+  boss.GetTransform().SetLocalPosition({0, 0, 50});
   VirtualCamera& shot = Shot("Runner", {0, 0, 0});
   shot.SetFollow(&player);
   shot.SetLookAt(&boss);
   shot.Def().followOffset = {0, 4, -8};
   Frame();
   EXPECT_EQ(Eye(), glm::vec3(0, 4, -8));
-  player.GetTransform().localPosition = {3, 0, 10};
+  player.GetTransform().SetLocalPosition({3, 0, 10});
   Frame();
   EXPECT_EQ(Eye(), glm::vec3(3, 4, 2));
   const glm::vec3 toBoss = glm::normalize(glm::vec3(0, 0, 50) - Eye());

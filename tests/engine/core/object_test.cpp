@@ -189,9 +189,9 @@ TEST(Hierarchy, FindPathsAndWorldTransforms) {
   auto& root = e.CreateGameObject("Root");
   auto& body = e.CreateGameObject("Body", &root);
   auto& head = e.CreateGameObject("Head", &body);
-  root.GetTransform().localPosition = {1, 0, 0};
-  root.GetTransform().localScale = glm::vec3(2.0f);
-  body.GetTransform().localPosition = {0, 1, 0};
+  root.GetTransform().SetLocalPosition({1, 0, 0});
+  root.GetTransform().SetLocalScale(glm::vec3(2.0f));
+  body.GetTransform().SetLocalPosition({0, 1, 0});
   EXPECT_EQ(root.Find("Body/Head"), &head);
   EXPECT_EQ(head.Find("../.."), &root);
   EXPECT_EQ(root.Find("Nope"), nullptr);

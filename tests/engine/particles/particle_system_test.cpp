@@ -314,7 +314,7 @@ TEST_F(ParticlesTest, ShapesPlaceAndAimParticlesInTheObjectsFrame) {
         },
         c.name);
     Transform& t = system.Owner().GetTransform();
-    t.localPosition = origin;
+    t.SetLocalPosition(origin);
     t.SetLocalEuler({0.0f, 90.0f, 0.0f});
     system.Emit(50);
     std::vector<glm::vec3> starts;
@@ -345,8 +345,8 @@ TEST_F(ParticlesTest, LocalSpaceParticlesMoveWithTheirObject) {
       },
       "Local");
   Run(kFrame);
-  world.Owner().GetTransform().localPosition = {0, 5, 0};
-  local.Owner().GetTransform().localPosition = {0, 5, 0};
+  world.Owner().GetTransform().SetLocalPosition({0, 5, 0});
+  local.Owner().GetTransform().SetLocalPosition({0, 5, 0});
   Run(kFrame);
   EXPECT_EQ(world.Particles()[0].position, glm::vec3(0, 0, 0));
   EXPECT_EQ(local.Particles()[0].position, glm::vec3(0, 5, 0));

@@ -41,7 +41,7 @@ class SceneRendererTest : public ::testing::TestWithParam<GlProfile> {
     engine->Scenes().CreateScene("Test");
     // The camera looks along +Z at the origin from behind and above.
     GameObject& eye = engine->CreateGameObject("Main Camera");
-    eye.GetTransform().localPosition = {0.0f, 2.0f, -8.0f};
+    eye.GetTransform().SetLocalPosition({0.0f, 2.0f, -8.0f});
     eye.GetTransform().LookAt({0.0f, 0.0f, 0.0f});
     eye.AddComponent<Camera>();
     SceneRendererDef sceneDef;
@@ -62,7 +62,7 @@ class SceneRendererTest : public ::testing::TestWithParam<GlProfile> {
   MeshRenderer& AddMesh(const std::string& name, glm::vec3 position, glm::vec4 color,
                         MeshKind kind = MeshKind::Box) {
     GameObject& o = engine->CreateGameObject(name);
-    o.GetTransform().localPosition = position;
+    o.GetTransform().SetLocalPosition(position);
     auto& r = o.AddComponent<MeshRenderer>();
     r.mesh = kind;
     r.color = color;

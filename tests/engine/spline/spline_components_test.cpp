@@ -32,8 +32,8 @@ class SplineComponentsTest : public testing::Test {
 
 TEST_F(SplineComponentsTest, PathFollowsTheObjectsTransform) {
   GameObject& bridge = engine_.CreateGameObject("Bridge");
-  bridge.GetTransform().localPosition = {10, 0, 0};
-  bridge.GetTransform().localRotation = EulerDegrees({0, 90, 0});  // local forward is world +X
+  bridge.GetTransform().SetLocalPosition({10, 0, 0});
+  bridge.GetTransform().SetLocalRotation(EulerDegrees({0, 90, 0}));  // local forward is world +X
   SplineComponent& spline = Line(bridge);
   EXPECT_NEAR(spline.Length(), 10.0, 1e-6);
   EXPECT_NEAR(glm::distance(spline.EvaluatePosition(1.0), glm::vec3(20, 0, 0)), 0.0f, 1e-4f);
@@ -41,8 +41,8 @@ TEST_F(SplineComponentsTest, PathFollowsTheObjectsTransform) {
   EXPECT_NEAR(spline.Project({15, 3, 2}).percent, 0.5, 1e-6);
 
   // Moving and scaling the object moves the path with it.
-  bridge.GetTransform().localPosition = {0, 0, 0};
-  bridge.GetTransform().localScale = {2, 2, 2};
+  bridge.GetTransform().SetLocalPosition({0, 0, 0});
+  bridge.GetTransform().SetLocalScale({2, 2, 2});
   EXPECT_NEAR(spline.Length(), 20.0, 1e-5);
   EXPECT_NEAR(glm::distance(spline.EvaluatePosition(1.0), glm::vec3(20, 0, 0)), 0.0f, 1e-4f);
   spline.SetPoints({{0, 0, 0}, {0, 0, 1}});

@@ -121,10 +121,10 @@ TEST_F(LayoutTest, ScaledAndRotatedElementsGiveTheirBounds) {
   engine::GameObject& canvas = MakeCanvas("UI");
   engine::GameObject& box =
       MakeRect(canvas, "Box", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}});
-  box.GetTransform().localScale = {2.0f, 2.0f, 1.0f};
+  box.GetTransform().SetLocalScale({2.0f, 2.0f, 1.0f});
   ExpectRectNear(Rect(box).GetScreenRect(), {340, 860, 400, 200}, "scaled about the pivot");
 
-  box.GetTransform().localScale = glm::vec3(1.0f);
+  box.GetTransform().SetLocalScale(glm::vec3(1.0f));
   box.GetTransform().SetLocalEuler({0, 0, 90});
   ExpectRectNear(Rect(box).GetScreenRect(), {490, 860, 100, 200}, "a quarter turn stands it up");
   // The pointer test uses the turned shape, not the old one.
@@ -184,7 +184,7 @@ TEST_F(LayoutTest, WorldPositionsAreScreenPixelsAndMovesReadBack) {
   // And an anchored position set in code moves the Transform at once.
   Rect(coin).SetAnchoredPosition3D({0, 0, 5});
   EXPECT_NEAR(t.Position().x, 0.0f, 1e-3f);
-  EXPECT_NEAR(t.localPosition.z, 5.0f, 1e-6f);
+  EXPECT_NEAR(t.LocalPosition().z, 5.0f, 1e-6f);
 
   // The screen changes: the anchored position stays, the world position follows.
   Rect(coin).SetAnchoredPosition({100, 200});
@@ -209,14 +209,14 @@ TEST_F(LayoutTest, AnElementUnderAPlainObjectKeepsItsTransformPosition) {
   // A world-space bar above a character: its Transform places it.
   engine::GameObject& character = engine->CreateGameObject("Character");
   engine::GameObject& bar = engine->CreateGameObject("Bar", &character);
-  bar.GetTransform().localPosition = {0.0f, 2.0f, 0.0f};
+  bar.GetTransform().SetLocalPosition({0.0f, 2.0f, 0.0f});
   auto& rt = bar.AddComponent<engine::RectTransform>();
   rt.sizeDelta = {1.5f, 0.2f};
   auto& canvas = bar.AddComponent<engine::Canvas>();
   canvas.renderMode = engine::Canvas::RenderMode::WorldSpace;
 
   EXPECT_EQ(rt.Size(), glm::vec2(1.5f, 0.2f));
-  EXPECT_EQ(bar.GetTransform().localPosition, glm::vec3(0.0f, 2.0f, 0.0f));
+  EXPECT_EQ(bar.GetTransform().LocalPosition(), glm::vec3(0.0f, 2.0f, 0.0f));
   EXPECT_EQ(rt.AnchoredPosition(), glm::vec2(0.0f, 2.0f));
 }
 

@@ -121,8 +121,8 @@ TEST_F(TemplateTest, TheDrawListCarriesWhatTheRendererNeeds) {
   engine::GameObject& overlay = MakeCanvas("Overlay", 0);
   MakeImage(overlay, "Under", {});
   engine::GameObject& bar = engine->CreateGameObject("Bar");
-  bar.GetTransform().localPosition = {0, 3, 0};
-  bar.GetTransform().localScale = glm::vec3(0.01f);
+  bar.GetTransform().SetLocalPosition({0, 3, 0});
+  bar.GetTransform().SetLocalScale(glm::vec3(0.01f));
   bar.AddComponent<engine::RectTransform>().sizeDelta = {200, 40};
   bar.AddComponent<engine::Canvas>().renderMode = engine::Canvas::RenderMode::WorldSpace;
   bar.AddComponent<engine::Text>().text = "x2";

@@ -517,7 +517,7 @@ TEST_F(BallScene, BallRollsBackInItsLaneAndGoesInTheStepItReachesTheDestroyPoint
   EXPECT_FLOAT_EQ(ball.SpineHorizontalOffset(), 1.5f);
   EXPECT_EQ(ball.CurrentSplinePercent(), 1.0);
   EXPECT_EQ(ball.Owner().layer, engine->Layers().NameToLayer("Ball"));
-  EXPECT_EQ(ball.GetTransform().localScale, glm::vec3(1.0f)) << "2 x radius";
+  EXPECT_EQ(ball.GetTransform().LocalScale(), glm::vec3(1.0f)) << "2 x radius";
   const engine::RigidbodyConstraints& frozen = ball.BallRigidbody()->constraints;
   EXPECT_TRUE(frozen.freezePositionX && frozen.freezePositionZ && !frozen.freezePositionY);
 
@@ -733,7 +733,7 @@ TEST_F(BallScene, ShippedBallTemplatesRollAndBounceOnTheBridge) {
     for (game::BossBall* ball : balls) {
       EXPECT_GT(ball->radius, 0.0f);
       EXPECT_LE(ball->bounceUpwardMinVelocity, ball->bounceUpwardMaxVelocity);
-      EXPECT_EQ(ball->GetTransform().localScale, glm::vec3(2.0f * ball->radius));
+      EXPECT_EQ(ball->GetTransform().LocalScale(), glm::vec3(2.0f * ball->radius));
       EXPECT_EQ(ball->Owner().layer, engine->Layers().NameToLayer("Ball"));
       ASSERT_FALSE(ball->colorChangeMeshRenderers.empty());
       for (const auto& renderer : ball->colorChangeMeshRenderers) EXPECT_TRUE(renderer);

@@ -306,7 +306,7 @@ class BossScene : public test_support::SceneTest {
     save.Bind(*store, engine->GetLog(), accessor.GameSettings());
 
     engine::GameObject& water = engine->CreateGameObject("Water");
-    water.GetTransform().localPosition = {0.0f, kWaterHeight, 0.0f};
+    water.GetTransform().SetLocalPosition({0.0f, kWaterHeight, 0.0f});
     generator = &engine->CreateGameObject("LevelGenerator").AddComponent<game::LevelGenerator>();
     generator->waterPlane.Reset(&water.AddComponent<engine::MeshRenderer>());
     generator->Setup({.settings = nullptr, .levelNumber = 1});
@@ -315,7 +315,7 @@ class BossScene : public test_support::SceneTest {
     states.AddComponent<game::GameLostState>();
     fight = &states.AddComponent<game::BossFightState>();
     engine::GameObject& player = engine->CreateGameObject("Player");
-    player.GetTransform().localPosition = {0.0f, 1.0f, 4.0f};
+    player.GetTransform().SetLocalPosition({0.0f, 1.0f, 4.0f});
     character = &player.AddComponent<game::PlayerCharacter>();
     fighter = &player.AddComponent<InstantFighter>();
     fighter->Attach(*character);

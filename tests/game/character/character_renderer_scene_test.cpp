@@ -296,7 +296,7 @@ class CharacterRendererScene : public CharacterScene {
     EXPECT_NE(part, nullptr) << path;
     return *part;
   }
-  float Scale() const { return Renderer().GetTransform().localScale.x; }
+  float Scale() const { return Renderer().GetTransform().LocalScale().x; }
   void Frames(int frames) { Step(frames, kFrame); }
   // Frames until `seconds` of animation have passed at `speed`, and one more.
   void Seconds(float seconds, float speed = 1.0f) {
@@ -826,7 +826,7 @@ TEST_F(CharacterRendererScene, AMenuModelShowsTheBaseLookAndAnswersTheUnlockScre
   EXPECT_TRUE(renderer.animator->GetCurrentAnimatorStateInfo().IsName("Celebrate"));
 
   Step(1, 0.5f);  // no character: the frame step leaves the model alone
-  EXPECT_FLOAT_EQ(model->GetTransform().localScale.x, 1.0f);
+  EXPECT_FLOAT_EQ(model->GetTransform().LocalScale().x, 1.0f);
   EXPECT_TRUE(TakeErrors().empty());
 }
 

@@ -29,8 +29,8 @@ class CharacterTest : public CharacterScene {
   PlayerCharacter& SpawnWithBody() {
     engine::GameObject& object = engine->CreateGameObject("Player");
     object.SetActive(false);
-    object.GetTransform().localRotation = engine::EulerDegrees({20.0f, 90.0f, 10.0f});
-    object.GetTransform().localScale = glm::vec3(2.0f);
+    object.GetTransform().SetLocalRotation(engine::EulerDegrees({20.0f, 90.0f, 10.0f}));
+    object.GetTransform().SetLocalScale(glm::vec3(2.0f));
     object.AddComponent<engine::Rigidbody>();
     object.AddComponent<engine::CapsuleCollider>().isTrigger = true;
     PlayerCharacter& character = object.AddComponent<PlayerCharacter>();
@@ -103,14 +103,14 @@ TEST_F(CharacterTest, RisingReplacesTheVisualAndFallingKeepsIt) {
   engine::GameObject* first = character.CurrentCharacterRenderer();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Parent(), &character.Owner());
-  EXPECT_EQ(first->GetTransform().localPosition, glm::vec3(0.0f, -0.93f, 0.0f));
-  EXPECT_EQ(first->GetTransform().localScale, glm::vec3(1.0f));  // level 1's starting scale
+  EXPECT_EQ(first->GetTransform().LocalPosition(), glm::vec3(0.0f, -0.93f, 0.0f));
+  EXPECT_EQ(first->GetTransform().LocalScale(), glm::vec3(1.0f));  // level 1's starting scale
 
   character.SetCurrentHealth(12);
   engine::GameObject* second = character.CurrentCharacterRenderer();
   EXPECT_TRUE(first->IsDestroyed());
   EXPECT_EQ(second->Name(), "OneLevel2");
-  EXPECT_EQ(second->GetTransform().localScale, glm::vec3(1.5f));
+  EXPECT_EQ(second->GetTransform().LocalScale(), glm::vec3(1.5f));
 
   character.SetCurrentHealth(3);
   EXPECT_EQ(character.CurrentLevel(), 1);
@@ -500,7 +500,7 @@ TEST_F(CharacterTest, SetUpMakesAnUprightSolidBodyThatOnlySlidesAndTurns) {
   EXPECT_FLOAT_EQ(capsule->height, 1.8f);
   EXPECT_FLOAT_EQ(capsule->radius, 0.4f);
   const engine::Transform& t = character.GetTransform();
-  EXPECT_EQ(t.localScale, glm::vec3(1.0f));
+  EXPECT_EQ(t.LocalScale(), glm::vec3(1.0f));
   EXPECT_NEAR(t.Up().y, 1.0f, 1e-5f);       // no tilt left
   EXPECT_NEAR(t.Forward().x, 1.0f, 1e-5f);  // the heading kept
 
@@ -550,7 +550,7 @@ TEST_F(CharacterTest, MarkersStandAboveTheVisualSizedByTheCameraDistance) {
   ASSERT_NE(pickup, nullptr);
   const glm::vec3 expected = glm::vec3(1.0f, -0.93f, 10.0f) + glm::vec3(0.0f, 3.0f, 0.0f);
   EXPECT_NEAR(glm::length(pickup->GetTransform().Position() - expected), 0.0f, 1e-4f);
-  EXPECT_FLOAT_EQ(pickup->GetTransform().localScale.x, 3.0f);  // 0.1 * |-20 - 10|
+  EXPECT_FLOAT_EQ(pickup->GetTransform().LocalScale().x, 3.0f);  // 0.1 * |-20 - 10|
 
   onBridge = true;
   character.SpawnCoinsCollectedText(4);

@@ -167,7 +167,7 @@ class SteeringIslandTest : public CharacterScene {
   PlayerCharacter& SpawnPlayer(const glm::vec3& position = glm::vec3(0.0f)) {
     engine::GameObject& object = engine->CreateGameObject("Player");
     object.SetActive(false);
-    object.GetTransform().localPosition = position;
+    object.GetTransform().SetLocalPosition(position);
     object.AddComponent<engine::Rigidbody>();
     object.AddComponent<engine::CapsuleCollider>();
     PlayerCharacter& character = object.AddComponent<PlayerCharacter>();
@@ -182,10 +182,10 @@ class SteeringIslandTest : public CharacterScene {
     root.SetActive(false);
     engine::GameObject& entrance = engine->CreateGameObject("Entrance", &root);
     engine::GameObject& exit = engine->CreateGameObject("Exit", &root);
-    exit.GetTransform().localPosition = {0.0f, 0.0f, exitZ};
+    exit.GetTransform().SetLocalPosition({0.0f, 0.0f, exitZ});
     engine::GameObject& variant = engine->CreateGameObject("Variant", &root);
     engine::GameObject& point = engine->CreateGameObject("PlayerStart", &variant);
-    point.GetTransform().localPosition = start;
+    point.GetTransform().SetLocalPosition(start);
     auto& segment = root.AddComponent<LevelSegment>();
     segment.entrance.Reset(&entrance);
     segment.exit.Reset(&exit);

@@ -99,7 +99,7 @@ class SteeringRunnerTest : public CharacterScene {
   PlayerCharacter& SpawnRunner(const glm::vec3& position) {
     engine::GameObject& object = engine->CreateGameObject("Player");
     object.SetActive(false);
-    object.GetTransform().localPosition = position;
+    object.GetTransform().SetLocalPosition(position);
     object.AddComponent<engine::Rigidbody>();
     object.AddComponent<engine::CapsuleCollider>();
     PlayerCharacter& character = object.AddComponent<PlayerCharacter>();

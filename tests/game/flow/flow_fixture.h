@@ -259,7 +259,7 @@ class FlowScene : public test_support::SceneTest {
     auto& manager = scene.CreateObject("LevelManager").AddComponent<game::LevelManager>();
     auto& generator = scene.CreateObject("LevelGenerator").AddComponent<game::LevelGenerator>();
     engine::GameObject& water = scene.CreateObject("Water");
-    water.GetTransform().localPosition = {0.0f, options.waterHeight, 0.0f};
+    water.GetTransform().SetLocalPosition({0.0f, options.waterHeight, 0.0f});
     generator.waterPlane.Reset(&water.AddComponent<engine::MeshRenderer>());
     engine::GameObject& states = scene.CreateObject("GameStates");
     states.AddComponent<game::MainMenuState>();
@@ -269,7 +269,7 @@ class FlowScene : public test_support::SceneTest {
     states.AddComponent<game::GameLostState>();
     if (options.withBossFight) scene.CreateObject("BossFight").AddComponent<BossFightStub>();
     engine::GameObject& player = scene.CreateObject("Player");
-    player.GetTransform().localPosition = options.playerStart;
+    player.GetTransform().SetLocalPosition(options.playerStart);
     player.AddComponent<game::Player>();
     manager.playerCharacter.Reset(&player.AddComponent<game::PlayerCharacter>());
     player.AddComponent<RunnerStub>().SetEnabled(false);

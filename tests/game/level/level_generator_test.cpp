@@ -57,7 +57,7 @@ TEST_F(LevelGeneration, LaysSegmentsEntranceToExitAndCompletesInTheFifthFrame) {
   EXPECT_TRUE(
       level_test::UseLevelGenerationData(settings, *world->assets, "data/levels/test").empty());
   engine::GameObject& root = world->scene->CreateObject("LevelGenerator");
-  root.GetTransform().localPosition = {5, 0, -3};
+  root.GetTransform().SetLocalPosition({5, 0, -3});
   auto& generator = root.AddComponent<game::LevelGenerator>();
   generator.Setup({.settings = &settings, .levelNumber = 3});
   generator.StartLevelGeneration();

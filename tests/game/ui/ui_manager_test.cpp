@@ -104,7 +104,7 @@ class ScreenManagerTest : public ::testing::Test {
       if (screens.at(type)->ActiveSelf()) out.push_back(type);
     return out;
   }
-  float ScaleOf(Type type) const { return screens.at(type)->GetTransform().localScale.x; }
+  float ScaleOf(Type type) const { return screens.at(type)->GetTransform().LocalScale().x; }
 
   // The store outlives the engine: the save data writes the quit time when its scene goes.
   engine::Log storeLog;
@@ -223,7 +223,7 @@ TEST_F(ScreenManagerTest, ASwitchRequestedDuringAnotherIsDropped) {
 
 TEST_F(ScreenManagerTest, AZeroTimeTransitionShowsTheScreenAtOnceInWhateverPoseItHad) {
   MakeUi();
-  screens[Type::GameLost]->GetTransform().localScale = glm::vec3(0.5f);
+  screens[Type::GameLost]->GetTransform().SetLocalScale(glm::vec3(0.5f));
   ui->SwitchToScreen(Type::GameLost);
   EXPECT_TRUE(ui->IsShowing(Type::GameLost)) << "no frame needed";
   EXPECT_EQ(ActiveScreens(), std::vector<Type>{Type::GameLost});

@@ -160,8 +160,8 @@ TEST_F(SceneHelpersTest, EffectWithoutSystemsOrWithItsSystemDestroyedGoesAtOnce)
 TEST_F(SceneHelpersTest, SpawnerFollowsItsIntervalAndCatchesUpAfterALongFrame) {
   UseTemplate("ball", R"({"name": "Ball"})");
   engine::GameObject& at = engine->CreateGameObject("SpawnPoint");
-  at.GetTransform().localPosition = {2.0f, 1.0f, 0.0f};
-  at.GetTransform().localScale = glm::vec3(0.5f);
+  at.GetTransform().SetLocalPosition({2.0f, 1.0f, 0.0f});
+  at.GetTransform().SetLocalScale(glm::vec3(0.5f));
   engine::GameObject& object = engine->CreateGameObject("Spawner");
   object.SetActive(false);
   auto& spawner = object.AddComponent<ObjectSpawner>();
@@ -184,7 +184,7 @@ TEST_F(SceneHelpersTest, SpawnerFollowsItsIntervalAndCatchesUpAfterALongFrame) {
     if (o->Name() == "Ball" && !o->IsDestroyed()) ball = o;
   ASSERT_NE(ball, nullptr);
   EXPECT_EQ(ball->GetTransform().Position(), glm::vec3(2.0f, 1.0f, 0.0f));
-  EXPECT_EQ(ball->GetTransform().localScale, glm::vec3(0.5f));
+  EXPECT_EQ(ball->GetTransform().LocalScale(), glm::vec3(0.5f));
 }
 
 TEST_F(SceneHelpersTest, SpawnerMakesUpTheCopiesALongFrameCovered) {
@@ -273,7 +273,7 @@ TEST_F(SceneHelpersTest, RandomChoicesKeepOneChildAndOnePose) {
   for (engine::GameObject* child : parent.Children())
     if (!child->IsDestroyed() && child->ActiveSelf()) ++alive;
   EXPECT_EQ(alive, 1);
-  const glm::vec3 p = parent.GetTransform().localPosition;
+  const glm::vec3 p = parent.GetTransform().LocalPosition();
   EXPECT_TRUE(p == glm::vec3(1, 0, 0) || p == glm::vec3(0, 0, 5));
 }
 

@@ -227,7 +227,7 @@ TEST_F(WorldScene, SpawnerMakesTheCurrentFoodAndReplacesItWhenTheFoodChanges) {
   ASSERT_NE(spawner.SpawnedFood(), nullptr);
   EXPECT_EQ(spawner.SpawnedFood()->Owner().Name(), "AppleL1");
   EXPECT_EQ(spawner.SpawnedFood()->Owner().Parent(), &point);
-  EXPECT_EQ(spawner.SpawnedFood()->GetTransform().localPosition, glm::vec3(0.0f));
+  EXPECT_EQ(spawner.SpawnedFood()->GetTransform().LocalPosition(), glm::vec3(0.0f));
 
   // Eat it, then switch the food type: the spawner fills up again.
   Drive({0, 0, 4}, 40);
@@ -242,7 +242,7 @@ TEST_F(WorldScene, SpawnerMakesTheCurrentFoodAndReplacesItWhenTheFoodChanges) {
   EXPECT_EQ(point.Children().size(), 1u) << "the replaced food went";
 
   hub->onFoodScaleChanged.Invoke(2.5f);
-  EXPECT_EQ(point.GetTransform().localScale, glm::vec3(2.5f));
+  EXPECT_EQ(point.GetTransform().LocalScale(), glm::vec3(2.5f));
   EXPECT_TRUE(TakeErrors().empty());
 }
 
