@@ -285,7 +285,7 @@ TEST(IslandFood, ComesFromSpawnersOfTheCurrentFoodTypeAndFollowsItsChanges) {
   // The debug menu's food scale reaches every spawner.
   game::GameEvents::SceneInstance()->onFoodScaleChanged.Invoke(1.5f);
   for (game::FoodSpawner* s : IslandSpawners(engine))
-    EXPECT_FLOAT_EQ(s->GetTransform().localScale.x, 1.5f);
+    EXPECT_FLOAT_EQ(s->GetTransform().LocalScale().x, 1.5f);
   EXPECT_EQ(engine.GetLog().ErrorCount(), 0);
 }
 
@@ -315,7 +315,7 @@ TEST(Markers, ACoinsMarkerOnTheBridgeIsSizedByTheCameraAndFacesIt) {
   const glm::vec3 camera = cameras->MainCamera()->GetTransform().Position();
   const float distance = std::abs(camera.z - player->GetTransform().Position().z);
   EXPECT_GT(distance, 1.0f);
-  EXPECT_NEAR(marker->GetTransform().localScale.x, 0.1f * distance, 1e-3f);
+  EXPECT_NEAR(marker->GetTransform().LocalScale().x, 0.1f * distance, 1e-3f);
   // Turned away from the camera's ground point and back: its face looks at the camera.
   const glm::vec3 at = marker->GetTransform().Position();
   const glm::vec3 toCamera = glm::normalize(glm::vec3(camera.x - at.x, 0.0f, camera.z - at.z));
