@@ -21,6 +21,8 @@
 #include "game/core/save_data_manager.h"
 #include "game/flow/flow_hooks.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/loading_scene_manager.h"
+#include "game/level/level_dump.h"
 #include "game/level/level_generator.h"
 
 namespace app {
