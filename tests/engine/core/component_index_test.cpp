@@ -66,7 +66,9 @@ TEST(ComponentIndex, KeepsUpWithDestroyDisableDeactivateAndMovesBetweenScenes) {
   e.Scenes().CreateScene("First");
   std::vector<GameObject*> objects;
   for (int i = 0; i < 6; ++i) {
-    auto& o = e.CreateGameObject("O" + std::to_string(i));
+    // Appended rather than "O" + std::string, on which GCC 12 at -O3 warns
+    // falsely (-Wrestrict).
+    auto& o = e.CreateGameObject(std::string("O").append(std::to_string(i)));
     o.AddComponent<Base>();
     o.AddComponent<Derived>();
     objects.push_back(&o);

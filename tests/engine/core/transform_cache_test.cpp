@@ -88,7 +88,8 @@ TEST(TransformCache, MatchesTheChainAfterARandomRunOfChanges) {
   auto value = [&] { return std::uniform_real_distribution<float>(-2.0f, 2.0f)(rng); };
   for (int i = 0; i < 12; ++i) {
     GameObject* parent = objects.empty() || i % 4 == 0 ? nullptr : objects[pick(objects.size())];
-    objects.push_back(&e.CreateGameObject("O" + std::to_string(i), parent));
+    // Appended rather than "O" + std::string (a GCC 12 -O3 -Wrestrict false positive).
+    objects.push_back(&e.CreateGameObject(std::string("O").append(std::to_string(i)), parent));
   }
   for (int step = 0; step < 400; ++step) {
     GameObject& o = *objects[pick(objects.size())];
