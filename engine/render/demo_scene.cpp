@@ -183,10 +183,11 @@ void DrawBenchScene(Renderer& r, glm::ivec2 viewportSize, float time, int object
     r.DrawMesh(meshes[size_t(i) % meshes.size()], m, At(p, float(i * 37 % 360)), flags);
   }
   for (int i = 0; i < 6; ++i) {
-    LabelDef label;
     // Formatted rather than "x" + std::string, on which GCC 12 at -O3 warns
-    // falsely (-Wrestrict).
-    label.text = fmt::format("x{}", i + 1);
+    // falsely (-Wrestrict). The label only views its text: keep it alive.
+    const std::string text = fmt::format("x{}", i + 1);
+    LabelDef label;
+    label.text = text;
     label.position = {-7.5f + 3.0f * float(i), 2.0f, -9.0f};
     label.size = 1.0f;
     r.DrawLabel(label);
