@@ -52,6 +52,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
       ->check(WholeRange(1, kMaxLevels));
   cli.add_option("--bot-skill", o.botSkill, "Bot skill from 0 to 1")->check(WholeRange(0, 1));
   cli.add_option("--bot-rv", o.botRv, "Whether the bot takes rewarded-video offers (true/false)");
+  cli.add_flag("--bot-devcode", o.botDevcode,
+               "The bot opens the debug menu with the developer code and jumps to level 25");
+  cli.add_flag("--debug-menu", o.debugMenu,
+               "Offer the debug menu (developer code or F2) whatever the settings say");
   cli.add_option("--seed", o.seed, "Seed of the bot's decisions");
   cli.add_option("--data-dir", o.dataDir, "Where the preference store, logs and analytics live");
   cli.add_option("--assets", o.assetsDir, "The content folder (default: the repository's assets/)");
@@ -78,6 +82,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+  if (o.botDevcode) o.debugMenu = true;
   // Each of these modes does one job and exits; two at once would run only one.
   std::vector<std::string> modes;
   if (o.checkAssets) modes.push_back("--check-assets");

@@ -14,6 +14,8 @@ struct AppOptions {
   std::optional<int> level;  // --level N: play or dump this level number
   float botSkill = 0.8f;
   bool botRv = true;
+  bool botDevcode = false;  // --bot-devcode: the bot opens the debug menu and jumps to level 25
+  bool debugMenu = false;   // --debug-menu (implied by --bot-devcode)
   int seed = 1;
   std::string dataDir;    // "" = the per-user data folder
   std::string assetsDir;  // "" = the assets folder beside the build

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/assets.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_components.h"
@@ -15,6 +16,7 @@
 #include "game/character/player_character.h"
 #include "game/character/player_runner.h"
 #include "game/core/asset_accessor.h"
+#include "game/devtools/dev_code.h"
 #include "game/flow/game_lost_state.h"
 #include "game/flow/game_runner_state.h"
 #include "game/flow/game_state.h"
@@ -48,6 +50,15 @@ constexpr float kExitLineUp = 1.0f;       // metres off the exit's middle that c
 constexpr int kProgressCheckFrames = 60;  // how often the bot asks itself whether it got anywhere
 constexpr float kMinProgress = 0.6f;      // metres walked per check that count as getting somewhere
 constexpr int kSidestepFrames = 40;       // how long a stuck bot steps aside
+// --bot-devcode: the level it jumps to, frames between the code's taps (well
+// inside the code's pause), and how long it waits for the panel to show.
+constexpr int kDevcodeLevel = 25;
+constexpr int kDevcodeTapFrames = 6;
+constexpr int kDevcodePanelFrames = 120;
+constexpr const char* kDevcodeFile = "data/devcodes/debug_menu";
+constexpr const char* kDebugPanel = "UI/Overlays/DebugMenu/Panel";
+constexpr const char* kDebugLevelEntry = "UI/Overlays/DebugMenu/Panel/Level";
+constexpr const char* kDebugLoadButton = "UI/Overlays/DebugMenu/Panel/Load";
 }  // namespace
 
 Bot::Bot(engine::Engine& engine, BotDef def) : engine_(engine), def_(def), random_(def.seed) {}
@@ -97,6 +108,7 @@ void Bot::Update() {
     held_ = false;
     return;
   }
+  if (def_.devcode && devcode_ != Devcode::Done && OpenDebugMenu()) return;
   switch (phase_) {
     case Phase::MainMenu:
       OnMainMenu();
@@ -427,6 +439,77 @@ Bot::ButtonState Bot::LookAtButton(game::ScreenType screen, const char* path) {
     look.frame = frame;
   }
   return look.seconds >= kButtonReactionSeconds ? ButtonState::Ready : ButtonState::Waiting;
+}
+
+bool Bot::OpenDebugMenu() {
+  engine::Log& log = engine_.GetLog();
+  ++devcodeFrames_;
+  switch (devcode_) {
+    case Devcode::Menu: {
+      // Like a tester: on the main menu, once it has been seen a moment.
+      auto* ui = game::UIManager::SceneInstance();
+      if (phase_ != Phase::MainMenu || (ui && !ui->IsShowing(game::UIManager::ScreenType::Game)))
+        return true;
+      if (static_cast<float>(phaseFrames_) * engine_.GetTime().unscaledDeltaTime < kMenuWait)
+        return true;
+      auto* assets = engine_.GetModule<engine::Assets>();
+      const game::DevCode* code = assets ? assets->Load<game::DevCode>(kDevcodeFile) : nullptr;
+      if (!code) {
+        log.Warningf("bot: no developer code at {}; --bot-devcode plays on", kDevcodeFile);
+        devcode_ = Devcode::Done;
+        return false;
+      }
+      for (game::CodeKeys key : code->Keys()) devcodeTaps_.push_back(key == game::CodeKeys::Up);
+      devcode_ = Devcode::Gesture;
+      devcodeFrames_ = kDevcodeTapFrames;
+      return true;
+    }
+    case Devcode::Gesture: {
+      if (devcodeFrames_ < kDevcodeTapFrames) return true;
+      const glm::vec2 screen = Screen();
+      const bool up = devcodeTaps_[devcodeNext_++];
+      Tap({screen.x * 0.5f, screen.y * (up ? 0.2f : 0.8f)});
+      devcodeFrames_ = 0;
+      if (devcodeNext_ == devcodeTaps_.size()) devcode_ = Devcode::Panel;
+      return true;
+    }
+    case Devcode::Panel: {
+      engine::GameObject* panel = engine::FindUiObject(engine_, kDebugPanel);
+      engine::GameObject* entry = engine::FindUiObject(engine_, kDebugLevelEntry);
+      auto* rect = entry ? entry->GetComponent<engine::RectTransform>() : nullptr;
+      if (panel && panel->ActiveInHierarchy() && rect) {
+        Tap(rect->GetScreenRect().Center());
+        devcode_ = Devcode::Entry;
+        return true;
+      }
+      if (devcodeFrames_ > kDevcodePanelFrames) {
+        log.Warning("bot: the debug menu did not open after the developer code; playing on");
+        devcode_ = Devcode::Done;
+        return false;
+      }
+      return true;
+    }
+    case Devcode::Entry: {
+      // The keyboard types into the entry the tap focused.
+      if (auto* ui = engine_.GetModule<engine::UiEventSystem>())
+        ui->TypeText(std::to_string(kDevcodeLevel));
+      devcode_ = Devcode::Jump;
+      devcodeFrames_ = 0;
+      return true;
+    }
+    case Devcode::Jump:
+      if (TapButton(game::ScreenType::Game, kDebugLoadButton)) {
+        log.Infof("bot: debug menu open; jumping to level {}", kDevcodeLevel);
+        devcode_ = Devcode::Done;
+      } else if (devcodeFrames_ > kDevcodePanelFrames) {
+        log.Warning("bot: the debug menu's load button never became pressable; playing on");
+        devcode_ = Devcode::Done;
+      }
+      return true;
+    case Devcode::Done:
+      break;
+  }
+  return false;
 }
 
 bool Bot::TapButton(game::ScreenType screen, const char* path) {

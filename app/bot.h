@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -25,6 +26,8 @@ struct BotDef {
   int seed = 1;
   float skill = 0.8f;  // 0..1: tap rate and timing
   bool takeRewardedVideos = true;
+  // First opens the debug menu with the developer code and jumps to kDevcodeLevel.
+  bool devcode = false;
 };
 
 class Bot {
@@ -57,6 +60,9 @@ class Bot {
   // Whether to take the video of the panel showing now. Availability is asked
   // once per showing of the panel, when its video button first is Ready.
   bool WantsVideo(game::ScreenType screen, const char* videoButton);
+  // --bot-devcode: the developer code, then the debug menu's level jump. True
+  // while it has the finger this frame.
+  bool OpenDebugMenu();
   void ReleaseIfHeld();
   glm::vec2 Screen() const;
   // Where the monster should go on the island, on the ground plane.
@@ -94,6 +100,12 @@ class Bot {
   std::string offerPanel_;
   std::optional<bool> videoOffered_;  // the one answer of this showing
   int videoTaps_ = 0;                 // taps on this showing's video button
+  // --bot-devcode's progress: the code's taps, the panel, the entry, the jump.
+  enum class Devcode { Menu, Gesture, Panel, Entry, Jump, Done };
+  Devcode devcode_ = Devcode::Menu;
+  std::vector<bool> devcodeTaps_;  // true: a tap in the upper half
+  std::size_t devcodeNext_ = 0;
+  int devcodeFrames_ = 0;
 };
 
 }  // namespace app

@@ -141,8 +141,8 @@ int RunHeadless(const AppOptions& options) {
   });
   std::unique_ptr<Bot> bot;
   if (playing)
-    bot = std::make_unique<Bot>(game.GetEngine(),
-                                BotDef{options.seed, options.botSkill, options.botRv});
+    bot = std::make_unique<Bot>(game.GetEngine(), BotDef{options.seed, options.botSkill,
+                                                         options.botRv, options.botDevcode});
   long long coinsAtStart = StoredCoins(game);
   auto start = std::chrono::steady_clock::now();
   int levelStartFrame = 0;

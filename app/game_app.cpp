@@ -52,6 +52,7 @@ GameApp::GameApp(const AppOptions& options, StoreAccess access,
   def.remoteConfigFile = options_.remoteConfig;
   def.channel = {options_.channel, options_.ads, dataDir_.string(), options_.seed};
   def.audio = std::move(audio);
+  def.debugMenu = options_.debugMenu;
   // One sink for the hubs; it fans out to whoever observes the run.
   def.trace = [this](const std::string& event, const std::string& arg) {
     for (const auto& observer : observers_) observer(event, arg);

@@ -16,6 +16,7 @@
 #include "engine/render/dev_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/ui/ui_event_system.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/game_settings.h"
 
@@ -72,6 +73,7 @@ int RunWindowed(const AppOptions& options) {
   auto& scenes = engine::SceneRenderer::Install(engine, *renderer);
   auto* input = engine.GetModule<engine::Input>();
   auto* audio = engine.GetModule<engine::Audio>();
+  auto* ui = engine.GetModule<engine::UiEventSystem>();
   auto resize = [&](glm::ivec2 drawable) {
     scenes.SetViewportSize(drawable);
     if (input) input->SetScreenSize(glm::vec2(drawable));
@@ -83,7 +85,8 @@ int RunWindowed(const AppOptions& options) {
 
   std::unique_ptr<Bot> bot;
   if (options.bot)
-    bot = std::make_unique<Bot>(engine, BotDef{options.seed, options.botSkill, options.botRv});
+    bot = std::make_unique<Bot>(
+        engine, BotDef{options.seed, options.botSkill, options.botRv, options.botDevcode});
   bool screenshot = !options.screenshotPath.empty();
   int screenshotFrames = options.frames > 0 ? options.frames : kDefaultScreenshotFrames;
 
@@ -111,7 +114,15 @@ int RunWindowed(const AppOptions& options) {
         case engine::PlatformEventType::Resized:
           resize(e.size);
           break;
+        case engine::PlatformEventType::TextInput:
+          // Typed text goes to the focused entry (the debug menu's).
+          if (ui) ui->TypeText(e.text);
+          break;
         default:
+          if (ui && e.type == engine::PlatformEventType::KeyDown && ui->FocusedInputField()) {
+            if (e.key == engine::Key::Backspace) ui->Backspace();
+            if (e.key == engine::Key::Enter) ui->Submit();
+          }
           if (input) input->PushPlatformEvent(e);
       }
     }

@@ -36,8 +36,10 @@
 #include "game/character/steering_components.h"
 #include "game/core/asset_accessor.h"
 #include "game/core/core_components.h"
+#include "game/core/developer_run.h"
 #include "game/core/dvr.h"
 #include "game/core/save_data_manager.h"
+#include "game/devtools/devtools_components.h"
 #include "game/flow/flow_components.h"
 #include "game/flow/flow_hooks.h"
 #include "game/flow/game_state.h"
@@ -243,6 +245,7 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   RegisterBossComponents(registry);
   RegisterBossBallComponents(registry);
   RegisterPresentationComponents(registry);
+  RegisterDevToolsComponents(registry);
   // Content kinds before the settings load: the settings refer to them.
   RegisterCharacterContent(assets);
   RegisterFoodContent(assets, registry);
@@ -252,6 +255,7 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   RegisterFlowContent(assets);
   RegisterGameSettingsTypes(registry, assets);
   RegisterSaveDataComponents(registry);
+  RegisterDevToolsContent(assets);
 }
 
 void FillHooks(engine::Engine& engine, AnalyticsService& analytics) {
@@ -266,6 +270,8 @@ void FillHooks(engine::Engine& engine, AnalyticsService& analytics) {
   FillFlowHooks(engine, analytics);
   auto* level = engine.GetModule<LevelWorldHooks>();
   if (!level) level = &engine.SetModule(std::make_shared<LevelWorldHooks>());
+  // The run's ads switch, which the debug menu turns.
+  AdManagerHooks::Of(engine).adsEnabled = [&engine] { return DeveloperRun::Of(engine).adsEnabled; };
   level->chooseBossTemplate = [&engine](engine::Random& random) {
     return ChooseBossTemplate(engine, random);
   };
@@ -280,6 +286,9 @@ ConnectedGame ConnectGame(engine::Engine& engine, GameDef def) {
     if (ec)
       log.Errorf("boot: cannot create the data folder {}: {}", def.dataDir.string(), ec.message());
   }
+  DeveloperRun& developer = DeveloperRun::Of(engine);
+  developer.dataDir = def.dataDir;
+  developer.debugMenuForced = def.debugMenu;
   game.assets = &engine.SetModule(std::make_shared<engine::Assets>(def.assetsDir, log));
   game.templates = &engine.SetModule(std::make_shared<engine::Templates>(engine, *game.assets));
   game.templates->InstallChecker();

@@ -70,6 +70,9 @@ struct GameDef {
   // The sound device of a window; empty records the sounds (headless, tests).
   std::unique_ptr<engine::AudioDevice> audio;
 
+  // Shows the debug menu whatever the settings say (--debug-menu).
+  bool debugMenu = false;
+
   // Sees every raise of a game event hub's event; empty installs no trace.
   EventTrace::Sink trace;
 };

@@ -20,7 +20,6 @@ namespace {
 constexpr std::string_view kWornItems = "the worn-item offers (armour and weapons)";
 constexpr std::string_view kProgression = "the progression unlocks";
 constexpr std::string_view kUnlockIslands = "the unlock islands";
-constexpr std::string_view kSessionManager = "the session manager (the ads switch; empty: ads on)";
 
 class Table {
  public:
@@ -110,7 +109,7 @@ std::vector<HookState> HookStates(engine::Engine& engine) {
   t.Required("AudioManagerHooks", "removeScreenTransitionListener",
              audio.removeScreenTransitionListener);
 
-  t.Waits("AdManagerHooks", "adsEnabled", AdManagerHooks::Of(engine).adsEnabled, kSessionManager);
+  t.Required("AdManagerHooks", "adsEnabled", AdManagerHooks::Of(engine).adsEnabled);
   return std::move(t.states);
 }
 

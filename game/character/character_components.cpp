@@ -7,7 +7,10 @@
 
 #include "game/character/character.h"
 #include "game/character/character_levels_data.h"
+#include "game/character/character_playback.h"
 #include "game/character/player_character.h"
+#include "game/character/player_character_recorder.h"
+#include "game/character/recorded_character_data.h"
 #include "game/core/game_settings.h"
 
 namespace game {
@@ -67,6 +70,8 @@ void CheckCharacterContent(engine::Assets& assets, engine::AssetErrors& errors) 
 void RegisterCharacterComponents(engine::ComponentRegistry& registry) {
   registry.Register<Character>("Character");
   registry.Register<PlayerCharacter>("PlayerCharacter");
+  registry.Register<PlayerCharacterRecorder>("PlayerCharacterRecorder");
+  registry.Register<CharacterPlayback>("CharacterPlayback");
 }
 
 void RegisterCharacterContent(engine::Assets& assets) {
@@ -76,6 +81,7 @@ void RegisterCharacterContent(engine::Assets& assets) {
           .id = [](const CharacterLevelsData& c) { return c.characterID; }});
   assets.RegisterKind<CharacterLevelsData>("data/characters");
   assets.AddCheck(CheckCharacterContent);
+  RegisterRecordingContent(assets);
 }
 
 }  // namespace game

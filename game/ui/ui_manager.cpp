@@ -8,6 +8,7 @@
 #include "engine/ui/canvas_group.h"
 #include "game/character/player_character.h"
 #include "game/core/asset_accessor.h"
+#include "game/core/developer_run.h"
 #include "game/core/game_events.h"
 #include "game/core/save_data_manager.h"
 #include "game/services/sdk_manager.h"
@@ -116,7 +117,8 @@ void UIManager::ShowDebugOverlays() {
   SetActive(FPSCounterScreen, settings && settings->GetFPSCounterEnabled());
   // The system cursor (cursorEnabled) belongs to the window front end.
   SetActive(virtualCursorScreen, settings && settings->VirtualCursorEnabled());
-  SetActive(debugMenuScreen, settings && settings->DebugMenuEnabled());
+  const bool forced = DeveloperRun::Of(GetEngine()).debugMenuForced;
+  SetActive(debugMenuScreen, settings && (settings->DebugMenuEnabled() || forced));
 }
 
 void UIManager::Startup() {

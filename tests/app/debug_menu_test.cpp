@@ -1,0 +1,404 @@
+// The debug menu and the player's recording, as the shipped game assembles
+// them: opened with F2 or the developer code, its widgets in step with what
+// they control, its level jump, its headless screenshot, and a recorded path
+// played back on another body.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/bot.h"
+#include "app/game_app.h"
+#include "engine/assets/assets.h"
+#include "engine/base/log.h"
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_event_system.h"
+#include "game/character/character_levels_data.h"
+#include "game/character/character_playback.h"
+#include "game/character/player_character.h"
+#include "game/character/recorded_character_data.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/save_data_manager.h"
+#include "game/devtools/debug_menu_screen.h"
+#include "game/devtools/dev_code.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/main_menu_state.h"
+#include "game/ui/ui_manager.h"
+#include "game/world/food_data.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kBootFrames = 900;
+constexpr const char* kMenu = "UI/Overlays/DebugMenu";
+constexpr const char* kPanel = "UI/Overlays/DebugMenu/Panel";
+
+class DebugGame {
+ public:
+  explicit DebugGame(const std::string& name, const fs::path& assets = {})
+      : dir_("debug-menu-" + name) {
+    app::AppOptions options;
+    options.headless = true;
+    options.debugMenu = true;
+    options.dataDir = dir_.Path().string();
+    options.assetsDir = assets.string();
+    game_ = std::make_unique<app::GameApp>(options);
+    capture_ = std::make_unique<engine::LogCapture>(game_->GetEngine().GetLog());
+    game_->AddEventObserver(
+        [this](const std::string& event, const std::string&) { events_.push_back(event); });
+    booted_ = game_->Boot();
+  }
+  ~DebugGame() { game_->Quit(); }
+
+  engine::Engine& Engine() { return game_->GetEngine(); }
+  const fs::path& DataDir() const { return dir_.Path(); }
+  bool Booted() const { return booted_; }
+  engine::LogCapture& Log() { return *capture_; }
+  void Quit() { game_->Quit(); }
+  void Play() { bot_ = std::make_unique<app::Bot>(Engine(), app::BotDef{}); }
+
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      if (bot_) bot_->Update();
+      game_->Step(kFrame);
+    }
+  }
+  bool StepUntil(const std::function<bool()>& done, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+  // The main menu of a freshly loaded level, its in-game screen shown.
+  bool StepUntilMenu() {
+    return StepUntil(
+        [] {
+          auto* menu = game::MainMenuState::SceneInstance();
+          auto* ui = game::UIManager::SceneInstance();
+          return menu && menu->Enabled() && ui && ui->IsShowing(game::ScreenType::Game);
+        },
+        kBootFrames);
+  }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events_.begin(), events_.end(), event));
+  }
+
+  engine::GameObject* Find(const std::string& path) { return engine::FindUiObject(Engine(), path); }
+  game::DebugMenuScreen* Screen() {
+    engine::GameObject* menu = Find(kMenu);
+    return menu ? menu->GetComponent<game::DebugMenuScreen>() : nullptr;
+  }
+  bool PanelShown() {
+    engine::GameObject* panel = Find(kPanel);
+    return panel && panel->ActiveInHierarchy();
+  }
+  // A finger's tap on a widget of the panel.
+  void TapWidget(const std::string& name) {
+    engine::GameObject* widget = Find(std::string(kPanel) + "/" + name);
+    ASSERT_NE(widget, nullptr) << name;
+    const glm::vec2 at = widget->GetComponent<engine::RectTransform>()->GetScreenRect().Center();
+    auto& hand = Engine().GetModule<engine::Input>()->Program();
+    hand.Press(at);
+    hand.Release();
+    Step(3);
+  }
+  void PressKey(engine::Key key) {
+    auto& hand = Engine().GetModule<engine::Input>()->Program();
+    hand.KeyDown(key);
+    hand.KeyUp(key);
+    Step(3);
+  }
+  void Type(const std::string& text) {
+    Engine().GetModule<engine::UiEventSystem>()->TypeText(text);
+    Step(1);
+  }
+  game::SaveDataManager& Save() { return *game::SaveDataManager::SceneInstance(); }
+
+ private:
+  test_support::ScratchDir dir_;
+  std::unique_ptr<app::GameApp> game_;
+  std::unique_ptr<engine::LogCapture> capture_;
+  std::unique_ptr<app::Bot> bot_;
+  std::vector<std::string> events_;
+  bool booted_ = false;
+};
+
+// The panel's widgets show what they control, and setting them up fired nothing.
+void ExpectWidgetsInStep(DebugGame& game, bool adsEnabled) {
+  game::DebugMenuScreen* screen = game.Screen();
+  ASSERT_NE(screen, nullptr);
+  const game::GameSettings* settings = game::AssetAccessor::Instance()->GameSettings();
+  EXPECT_EQ(screen->adsEnabledToggle->IsOn(), adsEnabled);
+  EXPECT_EQ(screen->cameraTypeDropdown->Value(), static_cast<int>(settings->CameraType()));
+  EXPECT_EQ(screen->cameraTypeDropdown->Options().size(), 3u);
+  const auto& foods = settings->FoodDataForUAConsole();
+  const int chosen = screen->foodTypeDropdown->Value();
+  ASSERT_GE(chosen, 0);
+  ASSERT_LT(chosen, static_cast<int>(foods.size()));
+  EXPECT_EQ(foods[static_cast<std::size_t>(chosen)]->FoodID(), game.Save().CurrentFoodID());
+}
+
+TEST(DebugMenu, OpensWithF2AndTheDeveloperCodeWithItsWidgetsInStep) {
+  DebugGame game("open");
+  ASSERT_TRUE(game.Booted());
+  ASSERT_TRUE(game.StepUntilMenu());
+  ASSERT_NE(game.Find(kMenu), nullptr);
+  EXPECT_TRUE(game.Find(kMenu)->ActiveInHierarchy());
+  EXPECT_FALSE(game.PanelShown());
+  const int foodChanges = game.Count("onFoodChanged");
+  const int cameraChanges = game.Count("onGameCameraTypeChanged");
+
+  game.PressKey(engine::Key::F2);
+  EXPECT_TRUE(game.PanelShown());
+  ExpectWidgetsInStep(game, true);
+  EXPECT_EQ(game.Count("onFoodChanged"), foodChanges);
+  EXPECT_EQ(game.Count("onGameCameraTypeChanged"), cameraChanges);
+  game.PressKey(engine::Key::F2);
+  EXPECT_FALSE(game.PanelShown());
+
+  // A tester's way in: the developer code, tapped on the main menu.
+  auto* assets = game.Engine().GetModule<engine::Assets>();
+  const game::DevCode* code = assets->Load<game::DevCode>("data/devcodes/debug_menu");
+  ASSERT_NE(code, nullptr);
+  auto* input = game.Engine().GetModule<engine::Input>();
+  const glm::vec2 screen = input->ScreenSize();
+  for (game::CodeKeys key : code->Keys()) {
+    EXPECT_FALSE(game.PanelShown());
+    input->Program().Press({screen.x * 0.5f, screen.y * (key == game::CodeKeys::Up ? 0.2f : 0.8f)});
+    input->Program().Release();
+    game.Step(6);
+  }
+  EXPECT_TRUE(game.PanelShown());
+  EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+}
+
+TEST(DebugMenu, LevelJumpToTheLastLevelNumberSurvivesAWinAndTheWidgetsStayInStep) {
+  DebugGame game("jump");
+  ASSERT_TRUE(game.Booted());
+  ASSERT_TRUE(game.StepUntilMenu());
+  game.PressKey(engine::Key::F2);
+  ASSERT_TRUE(game.PanelShown());
+
+  game.TapWidget("Ads");  // ads off for the run
+  EXPECT_FALSE(game.Screen()->adsEnabledToggle->IsOn());
+  game.TapWidget("Level");
+  game.Type("2147483647");
+  EXPECT_EQ(game.Screen()->ParsedLevelNumber(), std::numeric_limits<int>::max());
+  game.TapWidget("Load");
+  game.Step(5);
+  ASSERT_TRUE(game.StepUntilMenu());
+  EXPECT_EQ(game.Save().CurrentLevel(), std::numeric_limits<int>::max());
+
+  // The new level's panel starts hidden, and in step once shown.
+  EXPECT_FALSE(game.PanelShown());
+  game.PressKey(engine::Key::F2);
+  ExpectWidgetsInStep(game, false);
+
+  // A win there keeps the level and the skin level at the last number.
+  game::LevelManager::SceneInstance()->ReloadLevel(true);
+  ASSERT_TRUE(game.StepUntilMenu());
+  EXPECT_EQ(game.Save().CurrentLevel(), std::numeric_limits<int>::max());
+  EXPECT_EQ(game.Save().CurrenSkintLevel(), std::numeric_limits<int>::max());
+  EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+}
+
+TEST(DebugMenu, BadEntriesDoNothing) {
+  DebugGame game("entries");
+  ASSERT_TRUE(game.Booted());
+  ASSERT_TRUE(game.StepUntilMenu());
+  game.PressKey(engine::Key::F2);
+  const int level = game.Save().CurrentLevel();
+  for (const char* text : {"0", "-3", "abc", "12abc"}) {
+    SCOPED_TRACE(text);
+    game.Screen()->levelNumberInputField->SetText(text);
+    EXPECT_EQ(game.Screen()->ParsedLevelNumber(), -1);
+    EXPECT_EQ(game.Screen()->levelNumberInputField->GetText(), "");
+    game.TapWidget("Load");
+    game.Step(10);
+    EXPECT_TRUE(game.PanelShown());  // no reload
+    EXPECT_EQ(game.Save().CurrentLevel(), level);
+  }
+  // Food scales that are no scale are logged and never reach the food.
+  const int scales = game.Count("onFoodScaleChanged");
+  for (const char* text : {"nan", "inf", "0", "-2", "x"})
+    game.Screen()->OnFoodScaleValueChanged(text);
+  EXPECT_EQ(game.Count("onFoodScaleChanged"), scales);
+  EXPECT_TRUE(game.Log().Contains("food scale \"nan\" is not a number above 0"));
+  game.Screen()->OnFoodScaleValueChanged("1.5");
+  EXPECT_EQ(game.Count("onFoodScaleChanged"), scales + 1);
+  // Camera types outside the list leave the type as it is.
+  const auto* settings = game::AssetAccessor::Instance()->GameSettings();
+  const auto type = settings->CameraType();
+  game.Screen()->OnCameraTypeValueChanged(3);
+  game.Screen()->OnCameraTypeValueChanged(-1);
+  EXPECT_EQ(settings->CameraType(), type);
+  EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+}
+
+TEST(DebugMenu, CoinsSaturateAndUnlockAllWritesEveryUnlock) {
+  DebugGame game("coins");
+  ASSERT_TRUE(game.Booted());
+  ASSERT_TRUE(game.StepUntilMenu());
+  game.PressKey(engine::Key::F2);
+  const int coins = game.Save().NumberOfPlayerCoins();
+  game.TapWidget("AddCoins");
+  EXPECT_EQ(game.Save().NumberOfPlayerCoins(), coins + game.Screen()->coinsToAdd);
+  game.Screen()->AddCoins(std::numeric_limits<int>::max());
+  EXPECT_EQ(game.Save().NumberOfPlayerCoins(), std::numeric_limits<int>::max());
+
+  game.TapWidget("UnlockAll");
+  const auto* settings = game::AssetAccessor::Instance()->GameSettings();
+  for (const auto* list :
+       {&settings->CommonCharacters(), &settings->RareCharacters(), &settings->IslandCharacters()})
+    for (const auto& character : *list)
+      EXPECT_TRUE(game.Save().GetCharacterUnlocked(character->CharacterID()))
+          << character->CharacterID();
+  for (const auto& food : settings->AllFoodData())
+    EXPECT_TRUE(game.Save().GetFoodUnlocked(food->FoodID())) << food->FoodID();
+  EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+}
+
+TEST(DebugMenu, AHeadlessScreenshotWarnsAndWritesNothing) {
+  DebugGame game("shot");
+  ASSERT_TRUE(game.Booted());
+  ASSERT_TRUE(game.StepUntilMenu());
+  game.PressKey(engine::Key::F2);
+  game.TapWidget("Screenshot");
+  game.Step(3);
+  EXPECT_TRUE(game.Log().Contains("no screen is drawn in a headless run"));
+  for (const auto& entry : fs::recursive_directory_iterator(game.DataDir()))
+    EXPECT_EQ(entry.path().filename().string().rfind("Screenshoot_", 0), std::string::npos)
+        << entry.path();
+  EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+}
+
+// ------------------------------------------------------------------ recording
+
+// Each physics step: where the body is and how fast it moves.
+class PathProbe : public engine::Component {
+ public:
+  struct Seen {
+    glm::vec3 position;
+    glm::vec3 velocity;
+  };
+  engine::Ref<engine::Rigidbody> body;
+  engine::Ref<game::CharacterPlayback> playback;
+  std::vector<Seen> seen;
+  void OnFixedUpdate() override {
+    // Only the steps the playback drove (it is off before the touch and after the end).
+    if (body && playback && playback->Enabled())
+      seen.push_back({body->GetTransform().Position(), body->Velocity()});
+  }
+};
+
+// A copy of the shipped assets with the player's recording switched on.
+fs::path RecordingAssets(const test_support::ScratchDir& dir) {
+  const fs::path assets = dir.Path() / "assets";
+  fs::copy(fs::path(CHOMPION_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+  const fs::path settingsFile = assets / "data" / "settings.json";
+  nlohmann::json settings = nlohmann::json::parse(std::ifstream(settingsFile));
+  settings["playerRecordingEnabled"] = true;
+  std::ofstream(settingsFile) << settings.dump(2);
+  return assets;
+}
+
+TEST(PlayerRecording, IsWrittenAtQuitAndReplayedOnAnotherBodyAlongThePath) {
+  test_support::ScratchDir assetsDir("recording-assets");
+  const fs::path assets = RecordingAssets(assetsDir);
+  fs::path written;
+  {
+    DebugGame game("record", assets);
+    ASSERT_TRUE(game.Booted());
+    ASSERT_TRUE(game.StepUntilMenu());
+    game.Play();
+    game.Step(60 * 12);  // the bot walks the island for a while
+    written = game.DataDir() / "recordings" / "player.json";
+    EXPECT_FALSE(fs::exists(written));  // kept in memory until the scene ends or the game quits
+    game::LevelManager::SceneInstance()->ReloadLevel(false);
+    ASSERT_TRUE(game.StepUntilMenu());
+    ASSERT_TRUE(fs::exists(written));  // the level's scene has ended
+    const auto firstLevel = fs::file_size(written);
+    fs::remove(written);
+    game.Step(60 * 12);  // the next level, recorded afresh
+    game.Quit();
+    EXPECT_NE(firstLevel, 0u);
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_FALSE(fs::exists(assets / "recordings"));
+    EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+    // Copied into the assets, the recording is content a scene can replay.
+    fs::create_directories(assets / "data" / "recordings");
+    fs::copy_file(written, assets / "data" / "recordings" / "replay.json");
+  }
+
+  DebugGame game("replay", assets);
+  ASSERT_TRUE(game.Booted());
+  ASSERT_TRUE(game.StepUntilMenu());
+  auto* assetsModule = game.Engine().GetModule<engine::Assets>();
+  const auto* recording = assetsModule->Load<game::RecordedCharacterData>("data/recordings/replay");
+  ASSERT_NE(recording, nullptr);
+  ASSERT_GT(recording->GetLength(), 100);
+  // The samples move: the bot walked.
+  const glm::vec3 from = recording->GetRecordedDatum(0).position;
+  const glm::vec3 to = recording->GetRecordedDatum(recording->GetLength() - 1).position;
+  EXPECT_GT(glm::length(to - from), 1.0f);
+
+  engine::GameObject& ghost = game.Engine().CreateGameObject("Ghost");
+  ghost.SetActive(false);
+  auto& body = ghost.AddComponent<engine::Rigidbody>();
+  body.useGravity = false;
+  auto& playback = ghost.AddComponent<game::CharacterPlayback>();
+  playback.characterRigidbody = engine::Ref<engine::Rigidbody>(&body);
+  playback.recordedCharacterData.SetPath("data/recordings/replay");
+  engine::AssetErrors errors;
+  ASSERT_TRUE(playback.recordedCharacterData.Resolve(*assetsModule, errors));
+  // Sees the body in each physics step, after the playback has moved it.
+  auto& probe = ghost.AddComponent<PathProbe>();
+  probe.body = engine::Ref<engine::Rigidbody>(&body);
+  probe.playback = engine::Ref<game::CharacterPlayback>(&playback);
+  ghost.SetActive(true);
+  engine::Ref<engine::GameObject> ghostRef(&ghost);
+  engine::Ref<PathProbe> probeRef(&probe);
+  game.Step(2);
+  EXPECT_TRUE(probe.seen.empty());  // waits for the first touch
+  auto* input = game.Engine().GetModule<engine::Input>();
+  input->Program().Press(input->ScreenSize() * 0.5f);
+  input->Program().Release();
+  std::vector<PathProbe::Seen> seen;
+  for (int frames = 0; probeRef && frames < 60 * 60; ++frames) {
+    seen = probeRef->seen;
+    game.Step();
+  }
+  // One sample per step, in order, none skipped or repeated, then removed.
+  ASSERT_EQ(static_cast<int>(seen.size()), recording->GetLength());
+  float worstPosition = 0.0f;
+  float worstVelocity = 0.0f;
+  for (int i = 0; i < recording->GetLength(); ++i) {
+    const game::RecordedDatum& sample = recording->GetRecordedDatum(i);
+    worstPosition = std::max(
+        worstPosition, glm::length(seen[static_cast<std::size_t>(i)].position - sample.position));
+    worstVelocity = std::max(
+        worstVelocity, glm::length(seen[static_cast<std::size_t>(i)].velocity - sample.velocity));
+  }
+  // The file keeps rotations as Euler degrees and numbers as text.
+  EXPECT_LT(worstPosition, 1e-3f);
+  EXPECT_LT(worstVelocity, 1e-3f);
+  EXPECT_FALSE(ghostRef);  // removed once the samples ran out
+  EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+}
+
+}  // namespace
