@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,9 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
+#include "engine/render/scene_renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/character/character_levels_data.h"
@@ -49,7 +53,9 @@ constexpr const char* kPanel = "UI/Overlays/DebugMenu/Panel";
 
 class DebugGame {
  public:
-  explicit DebugGame(const std::string& name, const fs::path& assets = {})
+  // `window`: draw the frames into it (the screenshots need a drawn frame).
+  explicit DebugGame(const std::string& name, const fs::path& assets = {},
+                     engine::Renderer* renderer = nullptr)
       : dir_("debug-menu-" + name) {
     app::AppOptions options;
     options.headless = true;
@@ -58,6 +64,7 @@ class DebugGame {
     options.assetsDir = assets.string();
     game_ = std::make_unique<app::GameApp>(options);
     capture_ = std::make_unique<engine::LogCapture>(game_->GetEngine().GetLog());
+    if (renderer) engine::SceneRenderer::Install(game_->GetEngine(), *renderer);
     game_->AddEventObserver(
         [this](const std::string& event, const std::string&) { events_.push_back(event); });
     booted_ = game_->Boot();
@@ -250,6 +257,51 @@ TEST(DebugMenu, BadEntriesDoNothing) {
   EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
 }
 
+TEST(DebugMenu, ColourEntriesAreValidatedWhenSubmittedAndSendTheirColour) {
+  DebugGame game("colours");
+  ASSERT_TRUE(game.Booted());
+  ASSERT_TRUE(game.StepUntilMenu());
+  game.PressKey(engine::Key::F2);
+  struct Case {
+    const char* text;
+    const char* shown;
+    float red;
+  } cases[] = {{"300", "255", 1.0f},
+               {"-1", "0", 0.0f},
+               {"x", "0", 0.0f},
+               {"", "0", 0.0f},
+               {"51", "51", 0.2f}};
+  struct Widget {
+    const char* event;
+    game::ColorInputField* field;
+  } widgets[] = {
+      {"onFloorColorChanged", game.Screen()->floorColorInputField.Get()},
+      {"onRunnerSectionColorChanged", game.Screen()->runnerSectionColorInputField.Get()},
+      {"onBossBallColorChanged", game.Screen()->bossBallColorInputField.Get()},
+  };
+  for (const Widget& widget : widgets) {
+    ASSERT_NE(widget.field, nullptr) << widget.event;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(widget.event) + " " + c.text);
+      const int sent = game.Count(widget.event);
+      widget.field->redInputField->Focus();
+      widget.field->redInputField->SetText(c.text);
+      widget.field->redInputField->EndEdit();
+      EXPECT_EQ(widget.field->redInputField->GetText(), c.shown);
+      EXPECT_EQ(game.Count(widget.event), sent + 1);
+      EXPECT_FLOAT_EQ(widget.field->CurrentColor().r, c.red);
+      EXPECT_FLOAT_EQ(widget.field->CurrentColor().a, 1.0f);
+    }
+  }
+  // The water's own three entries behave the same.
+  const int water = game.Count("onWaterColorChanged");
+  game.Screen()->waterColorBlueInputField->SetText("999");
+  game.Screen()->waterColorBlueInputField->EndEdit();
+  EXPECT_EQ(game.Screen()->waterColorBlueInputField->GetText(), "255");
+  EXPECT_EQ(game.Count("onWaterColorChanged"), water + 1);
+  EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+}
+
 TEST(DebugMenu, CoinsSaturateAndUnlockAllWritesEveryUnlock) {
   DebugGame game("coins");
   ASSERT_TRUE(game.Booted());
@@ -285,6 +337,45 @@ TEST(DebugMenu, AHeadlessScreenshotWarnsAndWritesNothing) {
     EXPECT_EQ(entry.path().filename().string().rfind("Screenshoot_", 0), std::string::npos)
         << entry.path();
   EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+}
+
+TEST(DebugMenu, ScreenshotsOfAWindowLandInTheDataFolderTakeAfterTake) {
+  engine::Log windowLog;
+  windowLog.SetConsoleEnabled(false);
+  engine::WindowDef def;
+  def.hidden = true;
+  def.vsync = false;
+  const bool display = std::getenv("DISPLAY") != nullptr;
+  if (!display) def.videoDriver = "offscreen";
+  auto window = engine::Window::Create(def, windowLog);
+  if (!window && display) {
+    def.videoDriver = "offscreen";
+    window = engine::Window::Create(def, windowLog);
+  }
+  if (!window) GTEST_SKIP() << "no display and no GL context here";
+  auto renderer = engine::Renderer::Create({}, windowLog);
+  ASSERT_NE(renderer, nullptr);
+  {
+    DebugGame game("window-shot", {}, renderer.get());
+    ASSERT_TRUE(game.Booted());
+    ASSERT_TRUE(game.StepUntilMenu());
+    game.PressKey(engine::Key::F2);
+    game.Screen()->screenShotter->shotName = "../menu";  // stays a name inside the folder
+    game.TapWidget("Screenshot");
+    game.TapWidget("Screenshot");
+    game.Step(3);
+    for (const char* name : {"Screenshoot_menu_0.png", "Screenshoot_menu_1.png"}) {
+      const fs::path shot = game.DataDir() / name;
+      ASSERT_TRUE(fs::exists(shot)) << shot;
+      std::ifstream in(shot, std::ios::binary);
+      char magic[4] = {};
+      in.read(magic, 4);
+      EXPECT_EQ(std::string(magic + 1, 3), "PNG") << shot;
+    }
+    EXPECT_FALSE(fs::exists(game.DataDir().parent_path() / "Screenshoot_menu_0.png"));
+    EXPECT_EQ(game.Screen()->screenShotter->takeNumber, 2);
+    EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
+  }
 }
 
 // ------------------------------------------------------------------ recording

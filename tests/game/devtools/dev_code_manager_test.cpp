@@ -137,3 +137,25 @@ TEST_F(DevCodeGestureTest, ScaledTimeStandsStillWhileTheGameIsPaused) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(DevCodeGestureTest, AnEmptyCodeWarnsInPlayAndIsAContentError) {
+  DevCodeManager& manager = Build({nlohmann::json::array(), {"Down"}});
+  EXPECT_TRUE(capture->Contains("devtools: the developer code data/devcodes/code0 has no keys"));
+  StepFrames(1, kStep);
+  Tap(kUp);
+  EXPECT_EQ(fired, (std::vector<int>{1, 0}));
+  EXPECT_EQ(manager.IndexOfLastKeyRead(1), -1);
+
+  std::vector<engine::AssetError> found;
+  for (const engine::AssetError& error : assets->CheckAll())
+    if (error.file.rfind("data/devcodes/", 0) == 0) found.push_back(error);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].file, "data/devcodes/code0.json");
+  EXPECT_EQ(found[0].jsonPath, "keys");
+}
+
+}  // namespace
+}  // namespace game
