@@ -1,6 +1,7 @@
 #include "game/devtools/devtools_components.h"
 
 #include "engine/core/engine.h"
+#include "game/devtools/ab_param_test_manager.h"
 #include "game/devtools/color_input_field.h"
 #include "game/devtools/debug_dropdown.h"
 #include "game/devtools/debug_menu_screen.h"
@@ -20,6 +21,7 @@ void RegisterDevToolsComponents(engine::ComponentRegistry& registry) {
   registry.Register<VirtualCursor>("VirtualCursor");
   registry.Register<VirtualCursorScreen>("VirtualCursorScreen");
   registry.Register<FPSCounter>("FPSCounter");
+  registry.Register<ABParamTestManager>("ABParamTestManager");
 }
 
 void RegisterDevToolsContent(engine::Assets& assets) {

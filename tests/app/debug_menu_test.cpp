@@ -175,6 +175,22 @@ TEST(DebugMenu, OpensWithF2AndTheDeveloperCodeWithItsWidgetsInStep) {
   ExpectWidgetsInStep(game, true);
   EXPECT_EQ(game.Count("onFoodChanged"), foodChanges);
   EXPECT_EQ(game.Count("onGameCameraTypeChanged"), cameraChanges);
+
+  // A press on a list steps to its next entry and applies it.
+  const auto* settings = game::AssetAccessor::Instance()->GameSettings();
+  const auto& foods = settings->FoodDataForUAConsole();
+  ASSERT_GT(foods.size(), 1u);
+  const int food = game.Screen()->foodTypeDropdown->Value();
+  game.TapWidget("Food");
+  const auto next = static_cast<std::size_t>(food + 1) % foods.size();
+  EXPECT_EQ(game.Save().CurrentFoodID(), foods[next]->FoodID());
+  EXPECT_EQ(game.Count("onFoodChanged"), foodChanges + 1);
+  const int camera = static_cast<int>(settings->CameraType());
+  game.TapWidget("Camera");
+  EXPECT_EQ(static_cast<int>(settings->CameraType()), (camera + 1) % 3);
+  EXPECT_EQ(game.Count("onGameCameraTypeChanged"), cameraChanges + 1);
+  settings->SetCameraType(static_cast<game::GameSettings::CameraTypeEnum>(camera));
+
   game.PressKey(engine::Key::F2);
   EXPECT_FALSE(game.PanelShown());
 
