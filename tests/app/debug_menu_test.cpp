@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -392,6 +394,29 @@ TEST(DebugMenu, ScreenshotsOfAWindowLandInTheDataFolderTakeAfterTake) {
     EXPECT_EQ(game.Screen()->screenShotter->takeNumber, 2);
     EXPECT_EQ(game.Engine().GetLog().ErrorCount(), 0);
   }
+}
+
+// The shipped binary's bot: the code on the main menu, the panel, the entry
+// and the load button, all through program input; then it plays level 25.
+TEST(DebugMenu, TheBotOpensItWithTheCodeAndPlaysLevel25) {
+  test_support::ScratchDir dir("debug-menu-bot");
+  const std::string command = std::string(CHOMPION_BINARY) +
+                              " --headless --bot --bot-devcode --levels 2 --data-dir " +
+                              dir.Path().string() + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  ASSERT_EQ(pclose(pipe), 0) << out;
+  const nlohmann::json summary = nlohmann::json::parse(out.substr(out.rfind('{')));
+  // The level left for the jump ends neither way, so every ending is level 25 or later.
+  EXPECT_GE(summary["level_number"].get<int>(), 25) << out;
+  EXPECT_GE(summary["won"].get<int>() + summary["lost"].get<int>(), 1) << out;
+  std::ifstream log(dir.Path() / "chompion.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("bot: debug menu open; jumping to level 25"), std::string::npos);
+  EXPECT_NE(text.find("devtools: loading level 25"), std::string::npos);
 }
 
 // ------------------------------------------------------------------ recording
