@@ -351,6 +351,9 @@ TEST(DebugMenu, AHeadlessScreenshotWarnsAndWritesNothing) {
   game.TapWidget("Screenshot");
   game.Step(3);
   EXPECT_TRUE(game.Log().Contains("no screen is drawn in a headless run"));
+  // The shipped settings record no path: nothing is written at quit either.
+  game.Quit();
+  EXPECT_FALSE(fs::exists(game.DataDir() / "recordings"));
   for (const auto& entry : fs::recursive_directory_iterator(game.DataDir()))
     EXPECT_EQ(entry.path().filename().string().rfind("Screenshoot_", 0), std::string::npos)
         << entry.path();
