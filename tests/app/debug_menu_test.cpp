@@ -26,6 +26,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/window.h"
+#include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/rect_transform.h"
@@ -40,6 +41,7 @@
 #include "game/devtools/dev_code.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/main_menu_state.h"
+#include "game/level/level_generator.h"
 #include "game/ui/ui_manager.h"
 #include "game/world/food_data.h"
 #include "tests/support/scratch_dir.h"
@@ -311,6 +313,21 @@ TEST(DebugMenu, ColourEntriesAreValidatedWhenSubmittedAndSendTheirColour) {
       EXPECT_FLOAT_EQ(widget.field->CurrentColor().a, 1.0f);
     }
   }
+  // The sky's entry colours the sky.
+  game::ColorInputField* sky = game.Screen()->skyboxColorInputField.Get();
+  sky->greenInputField->SetText("0");
+  sky->greenInputField->EndEdit();
+  auto* renderSettings = game.Engine().FindObjectOfType<engine::RenderSettings>();
+  ASSERT_NE(renderSettings, nullptr);
+  EXPECT_EQ(renderSettings->skyTopColor, sky->CurrentColor());
+  // The water and sky switch hides the water and back.
+  engine::MeshRenderer* plane = game::LevelGenerator::SceneInstance()->WaterPlane();
+  ASSERT_NE(plane, nullptr);
+  EXPECT_TRUE(plane->Owner().ActiveInHierarchy());
+  game.TapWidget("WaterAndSky");
+  EXPECT_FALSE(plane->Owner().ActiveInHierarchy());
+  game.TapWidget("WaterAndSky");
+  EXPECT_TRUE(plane->Owner().ActiveInHierarchy());
   // The water's own three entries behave the same.
   const int water = game.Count("onWaterColorChanged");
   game.Screen()->waterColorBlueInputField->SetText("999");
