@@ -52,6 +52,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
       ->check(WholeRange(1, kMaxLevels));
   cli.add_option("--bot-skill", o.botSkill, "Bot skill from 0 to 1")->check(WholeRange(0, 1));
   cli.add_option("--bot-rv", o.botRv, "Whether the bot takes rewarded-video offers (true/false)");
+  cli.add_flag(
+      "--bot-shop", o.botShop,
+      "Between levels the bot buys the cheapest character it can afford, sometimes a food");
   cli.add_option("--seed", o.seed, "Seed of the bot's decisions");
   cli.add_option("--data-dir", o.dataDir, "Where the preference store, logs and analytics live");
   cli.add_option("--assets", o.assetsDir, "The content folder (default: the repository's assets/)");

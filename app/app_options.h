@@ -14,6 +14,7 @@ struct AppOptions {
   std::optional<int> level;  // --level N: play or dump this level number
   float botSkill = 0.8f;
   bool botRv = true;
+  bool botShop = false;  // --bot-shop: the bot shops on the main menu between levels
   int seed = 1;
   std::string dataDir;    // "" = the per-user data folder
   std::string assetsDir;  // "" = the assets folder beside the build

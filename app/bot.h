@@ -14,6 +14,11 @@
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
 
+namespace engine {
+class Button;
+class GameObject;
+}  // namespace engine
+
 namespace game {
 class PlayerCharacter;
 enum class ScreenType : std::int32_t;
@@ -25,6 +30,16 @@ struct BotDef {
   int seed = 1;
   float skill = 0.8f;  // 0..1: tap rate and timing
   bool takeRewardedVideos = true;
+  // Between levels, on the main menu: buy the cheapest locked character it
+  // can afford (which selects it), sometimes a food, then play.
+  bool shop = false;
+};
+
+// What the bot bought in the shops over the run.
+struct BotPurchases {
+  int charactersBought = 0;
+  int foodsBought = 0;
+  long long coinsSpent = 0;
 };
 
 class Bot {
@@ -32,11 +47,20 @@ class Bot {
   Bot(engine::Engine& engine, BotDef def);
   // Decides this frame's input; call before the engine steps the frame.
   void Update();
+  const BotPurchases& Purchases() const { return purchases_; }
 
  private:
   enum class Phase { None, MainMenu, Island, Bridge, Fight, Won, Lost, Other };
   Phase CurrentPhase() const;
   void OnMainMenu();
+  // One step of the between-levels shopping; true while it is not done.
+  bool Shop();
+  enum class ShopStep { Start, CharacterShop, FoodShop, Done };
+  bool CharacterShopStep();
+  bool FoodShopStep();
+  // Shows a shop panel as the main menu does, or taps its close button.
+  engine::GameObject* ShopPanel(const char* name, const char* templatePath);
+  bool CloseShop(engine::GameObject& panel, const char* closePath);
   void OnIsland();
   void OnBridge();
   void OnFight();
@@ -52,6 +76,8 @@ class Bot {
     Ready,    // pressable, and seen long enough for a finger to reach it
   };
   ButtonState LookAtButton(game::ScreenType screen, const char* path);
+  ButtonState LookAtButton(game::ScreenType screen, engine::Button* button, const std::string& key);
+  bool TapButton(game::ScreenType screen, engine::Button* button, const std::string& key);
   // Taps the button at `path` once it is Ready.
   bool TapButton(game::ScreenType screen, const char* path);
   // Whether to take the video of the panel showing now. Availability is asked
@@ -94,6 +120,12 @@ class Bot {
   std::string offerPanel_;
   std::optional<bool> videoOffered_;  // the one answer of this showing
   int videoTaps_ = 0;                 // taps on this showing's video button
+  // Shopping between levels.
+  ShopStep shopStep_ = ShopStep::Start;
+  int shopFrames_ = 0;  // frames spent in the current shop
+  int coinsBeforeTap_ = -1;
+  bool wantsFood_ = false;
+  BotPurchases purchases_;
 };
 
 }  // namespace app

@@ -44,6 +44,7 @@
 #include "game/flow/level_manager.h"
 #include "game/level/level_components.h"
 #include "game/level/level_world_hooks.h"
+#include "game/meta/meta_components.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
 #include "game/services/ad_manager.h"
@@ -243,11 +244,13 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   RegisterBossComponents(registry);
   RegisterBossBallComponents(registry);
   RegisterPresentationComponents(registry);
+  RegisterMetaComponents(registry);
   // Content kinds before the settings load: the settings refer to them.
   RegisterCharacterContent(assets);
   RegisterFoodContent(assets, registry);
   RegisterLevelContentKinds(assets);
   RegisterLanguageContentKind(assets);
+  RegisterMetaContent(assets);
   RegisterLevelComponents(registry);
   RegisterFlowContent(assets);
   RegisterGameSettingsTypes(registry, assets);
