@@ -547,17 +547,23 @@ bool Bot::CharacterShopStep() {
   if (!shop) return false;
   if (coinsBeforeTap_ == -2) return !CloseShop(*panel, "CloseButton");
   if (coinsBeforeTap_ >= 0) {  // a tile was tapped: the purchase shows in the save
-    const int spent = coinsBeforeTap_ - save->NumberOfPlayerCoins();
-    if (spent > 0) {
+    if (!save->GetCharacterUnlocked(pendingCharacter_)) {
+      // A video tile waits for its video; a coin tile answers at once.
+      const game::CharacterSelectionOption* tile = shop->FindOption(pendingCharacter_);
+      if (tile && tile->IsWaitingForVideo() && ++pendingFrames_ < kShopMaxFrames) return true;
+    } else {
       ++purchases_.charactersBought;
-      purchases_.coinsSpent += spent;
+      purchases_.coinsSpent += coinsBeforeTap_ - save->NumberOfPlayerCoins();
     }
     coinsBeforeTap_ = -1;
     return !CloseShop(*panel, "CloseButton");
   }
   const int coins = save->NumberOfPlayerCoins();
   const int next = game::GetNextProgressionCharacterID(*settings, *save);
+  const auto* ads = game::AdManager::SceneInstance();
+  const bool videos = def_.takeRewardedVideos && ads && ads->IsRewardVideoAvailable();
   game::CharacterSelectionOption* best = nullptr;
+  int bestPrice = 0;
   bool bestInCommon = true;
   for (bool common : {true, false}) {
     const auto& tiles = common ? shop->CurrentCommonCharacterSelectionOptions()
@@ -566,11 +572,20 @@ bool Bot::CharacterShopStep() {
       game::CharacterSelectionOption* tile = ref.Get();
       const game::CharacterLevelsData* data = tile ? tile->GetCharacterLevelsData() : nullptr;
       if (!data || save->GetCharacterUnlocked(data->CharacterID()) || data->CharacterID() == next ||
-          tile->UnlockType() != game::CharacterSelectionOption::UnlockTypeEnum::Coins ||
-          game::IsCharacterAnIslandUnlock(*settings, *data) || tile->Price() > coins)
+          game::IsCharacterAnIslandUnlock(*settings, *data))
         continue;
-      if (!best || tile->Price() < best->Price()) {
+      // The video tile costs a video, when the bot takes them and one is there.
+      int price = tile->Price();
+      if (tile->UnlockType() == game::CharacterSelectionOption::UnlockTypeEnum::RV) {
+        if (!videos) continue;
+        price = 0;
+      } else if (tile->UnlockType() != game::CharacterSelectionOption::UnlockTypeEnum::Coins ||
+                 price > coins) {
+        continue;
+      }
+      if (!best || price < bestPrice) {
         best = tile;
+        bestPrice = price;
         bestInCommon = common;
       }
     }
@@ -583,9 +598,13 @@ bool Bot::CharacterShopStep() {
               std::string("CharacterShop/") + tab);
     return true;
   }
-  const std::string key =
-      "CharacterShop/tile" + std::to_string(best->GetCharacterLevelsData()->CharacterID());
-  if (TapButton(game::ScreenType::Game, best->Button(), key)) coinsBeforeTap_ = coins;
+  const int id = best->GetCharacterLevelsData()->CharacterID();
+  if (TapButton(game::ScreenType::Game, best->Button(),
+                "CharacterShop/tile" + std::to_string(id))) {
+    coinsBeforeTap_ = coins;
+    pendingCharacter_ = id;
+    pendingFrames_ = 0;
+  }
   if (++shopFrames_ > kShopMaxFrames) return !CloseShop(*panel, "CloseButton");
   return true;
 }

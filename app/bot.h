@@ -124,6 +124,8 @@ class Bot {
   ShopStep shopStep_ = ShopStep::Start;
   int shopFrames_ = 0;  // frames spent in the current shop
   int coinsBeforeTap_ = -1;
+  int pendingCharacter_ = 0;  // the character whose tile the bot tapped
+  int pendingFrames_ = 0;
   bool wantsFood_ = false;
   BotPurchases purchases_;
 };

@@ -67,8 +67,13 @@ void CharacterSelectionOption::Fields(engine::FieldVisitor& v) {
   v("lockedIconColor", lockedIconColor);
 }
 
+// The tile takes taps from its creation on: a tile of the hidden tab has
+// not started yet when the player opens that tab and taps it.
 void CharacterSelectionOption::SetController(CharacterSelectionScreenController* controller) {
   controller_.Reset(controller);
+  if (engine::Button* b = button.Get();
+      b && !b->onClick.HasListener(this, &CharacterSelectionOption::OnClicked))
+    b->onClick.AddListener(this, &CharacterSelectionOption::OnClicked);
 }
 
 int CharacterSelectionOption::Price() const {
@@ -98,8 +103,6 @@ void CharacterSelectionOption::SetUnlockType(UnlockTypeEnum type) {
 }
 
 void CharacterSelectionOption::OnStart() {
-  if (engine::Button* b = button.Get())
-    b->onClick.AddListener(this, &CharacterSelectionOption::OnClicked);
   if (GameEvents* hub = GameEvents::SceneInstance()) {
     hub->onCharacterChanged.AddListener(this, &CharacterSelectionOption::HandleCharacterChanged);
     hub->onPlayerCoinsUpdated.AddListener(this,

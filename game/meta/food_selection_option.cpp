@@ -47,6 +47,10 @@ void FoodSelectionOption::Fields(engine::FieldVisitor& v) {
 
 void FoodSelectionOption::SetFoodData(const FoodData* food) {
   foodData_ = food;
+  // Taps count from the tile's creation on.
+  if (engine::Button* b = button.Get();
+      b && !b->onClick.HasListener(this, &FoodSelectionOption::OnClicked))
+    b->onClick.AddListener(this, &FoodSelectionOption::OnClicked);
   if (engine::Text* name = nameText.Get()) name->text = food ? food->FoodName() : std::string();
   if (Started()) Redraw();
 }
@@ -59,8 +63,6 @@ void FoodSelectionOption::OnStart() {
         this, &FoodSelectionOption::HandleMainMenuFirstTouchReceived);
     listening_ = true;
   }
-  if (engine::Button* b = button.Get())
-    b->onClick.AddListener(this, &FoodSelectionOption::OnClicked);
   if (const GameSettings* settings = Settings())
     for (const auto& ref : costTexts)
       if (engine::Text* text = ref.Get()) text->text = std::to_string(settings->UnlockFoodCost());

@@ -26,15 +26,21 @@ constexpr int kBlaze = 4;
 
 class ProgressionRulesTest : public test_support::SceneTest {
  protected:
-  ProgressionRulesTest() : SceneTest("rules") {
+  ProgressionRulesTest() : SceneTest("rules") {}
+  void SetUp() override {
     GameDef def = MakeGameDef();
     def.assetsDir = test_support::RepoRoot() / "assets";
     ConnectEngine(std::move(def));
     auto& loading = engine->Scenes().CreateScene("2_Loading");
     save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
     save->Bind(*store, engine->GetLog(), nullptr);
-    loading.CreateObject("Resources").AddComponent<AssetAccessor>();
+    auto& accessor = loading.CreateObject("Resources").AddComponent<AssetAccessor>();
+    accessor.gameSettings.SetPath(std::string(kGameSettingsPath));
+    engine::AssetErrors errors;
+    accessor.gameSettings.Resolve(*assets, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
     settings = AssetAccessor::Instance()->GameSettings();
+    ASSERT_NE(settings, nullptr);
   }
   ~ProgressionRulesTest() override {
     DVR::FOOD_UNLOCKED_BY_LEVEL_PROGRESSION = false;

@@ -61,8 +61,13 @@ class ShopsTest : public test_support::SceneTest {
     auto& loading = engine->Scenes().CreateScene("2_Loading");
     save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
     save->Bind(*store, engine->GetLog(), nullptr);
-    loading.CreateObject("Resources").AddComponent<AssetAccessor>();
+    auto& accessor = loading.CreateObject("Resources").AddComponent<AssetAccessor>();
+    accessor.gameSettings.SetPath(std::string(kGameSettingsPath));
+    engine::AssetErrors errors;
+    accessor.gameSettings.Resolve(*assets, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
     settings = AssetAccessor::Instance()->GameSettings();
+    ASSERT_NE(settings, nullptr);
     engine::Scene& game = CreateGameScene();
     hub = &game.CreateObject("GameEvents").AddComponent<GameEvents>();
     game.CreateObject("AdManager").AddComponent<AdManager>();
@@ -114,8 +119,14 @@ class ShopsTest : public test_support::SceneTest {
     return nullptr;
   }
 
+  // Shown on its tile, whether or not the tile's tab is open.
   static bool Shown(const engine::Ref<engine::GameObject>& ref) {
-    return ref && ref->ActiveInHierarchy();
+    for (engine::GameObject* o = ref.Get(); o; o = o->Parent()) {
+      if (!o->ActiveSelf()) return false;
+      if (o->GetComponent<CharacterSelectionOption>() || o->GetComponent<FoodSelectionOption>())
+        return true;
+    }
+    return false;
   }
 
   // A player's tap on a button's centre; true when the button got it.
@@ -290,9 +301,9 @@ TEST_F(ShopsTest, PurchaseTable) {
           bought ? std::vector<std::string>{"onPlayerCoinsUpdated", "onCharacterUnlocked",
                                             "onCharacterChanged"}
                  : std::vector<std::string>{};
-      EXPECT_EQ(EventsSince(from, {"onPlayerCoinsUpdated", "onCharacterUnlocked",
-                                   "onCharacterChanged"}),
-                order);
+      EXPECT_EQ(
+          EventsSince(from, {"onPlayerCoinsUpdated", "onCharacterUnlocked", "onCharacterChanged"}),
+          order);
       EXPECT_EQ(adService->RewardedVideoRequestCount() - videosBefore, c.characterID == 3 ? 1 : 0);
       if (c.characterID == 3) {
         adService->CloseAd();  // the player closes it before the reward
