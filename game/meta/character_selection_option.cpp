@@ -172,6 +172,8 @@ void CharacterSelectionOption::Redraw() {
   if (!data || !save) return;
   DrawLockState();
   if (data->IsDummy()) Show(lockedUI, false);
+  // A placeholder is an empty slot.
+  if (engine::Image* icon = themeIconImage.Get()) icon->Owner().SetActive(!data->IsDummy());
   const bool unlocked = save->GetCharacterUnlocked(data->CharacterID());
   const bool current = !data->IsDummy() && save->CurrentCharacterID() == data->CharacterID();
   Show(themeSelectionIcon, current);
