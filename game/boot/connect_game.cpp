@@ -56,6 +56,7 @@
 #include "game/ui/level_end_components.h"
 #include "game/ui/ui_components.h"
 #include "game/ui/ui_manager.h"
+#include "game/util/motion_components.h"
 #include "game/util/util_components.h"
 #include "game/world/character_collider.h"
 #include "game/world/coin_chest.h"
@@ -253,6 +254,7 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   RegisterMetaContent(assets);
   RegisterLevelComponents(registry);
   RegisterFlowContent(assets);
+  assets.AddCheck(&CheckRotatorReferences);
   RegisterGameSettingsTypes(registry, assets);
   RegisterSaveDataComponents(registry);
 }
