@@ -10,6 +10,7 @@
 #include "game/meta/character_selection_screen_controller.h"
 #include "game/meta/progression_rules.h"
 #include "game/meta/shop_purchase.h"
+#include "game/meta/shop_text.h"
 #include "game/services/ad_manager.h"
 #include "game/services/rewarded_video_type.h"
 #include "game/services/rv_datum.h"
@@ -27,8 +28,8 @@ const GameSettings* Settings() {
   return accessor ? accessor->GameSettings() : nullptr;
 }
 
-// The name shown on a tile. Without the player's language at hand the key's
-// last word stands in ("CHARACTER_NAME_CHOMPY" reads "Chompy").
+// The name a tile shows until the player's language gives it: the key's last
+// word ("CHARACTER_NAME_CHOMPY" reads "Chompy").
 std::string TileName(const CharacterLevelsData& data) {
   const std::string key = data.CharacterName({});
   const std::size_t cut = key.rfind('_');
@@ -61,8 +62,8 @@ void CharacterSelectionOption::Fields(engine::FieldVisitor& v) {
   v("randomSelectionColor", randomSelectionColor);
   v("costTexts", costTexts);
   v("changeSkinIcon", changeSkinIcon);
-  v("selectedLabel", selectedLabel);
-  v("unlockedLabel", unlockedLabel);
+  v("selectedLabelKey", selectedLabelKey);
+  v("unlockedLabelKey", unlockedLabelKey);
   v("unlockedIconColor", unlockedIconColor);
   v("lockedIconColor", lockedIconColor);
 }
@@ -92,8 +93,10 @@ void CharacterSelectionOption::SetCharacterLevelsData(const CharacterLevelsData*
     for (const auto& ref : costTexts)
       if (engine::Text* text = ref.Get()) text->text = std::to_string(price);
   }
-  if (engine::Text* name = nameText.Get())
-    name->text = data && !data->IsDummy() ? TileName(*data) : std::string();
+  if (data && !data->IsDummy())
+    ShowKeyedText(nameText.Get(), data->CharacterNameLocalizationKey(), TileName(*data));
+  else
+    ShowKeyedText(nameText.Get(), "", "");
   Redraw();
 }
 
@@ -177,8 +180,9 @@ void CharacterSelectionOption::Redraw() {
   const bool unlocked = save->GetCharacterUnlocked(data->CharacterID());
   const bool current = !data->IsDummy() && save->CurrentCharacterID() == data->CharacterID();
   Show(themeSelectionIcon, current);
-  if (engine::Text* label = statusLabel.Get())
-    label->text = data->IsDummy() ? std::string() : (current ? selectedLabel : unlockedLabel);
+  const std::string& status = current ? selectedLabelKey : unlockedLabelKey;
+  ShowKeyedText(statusLabel.Get(), data->IsDummy() ? std::string() : status,
+                data->IsDummy() ? std::string() : status);
   if (engine::Image* bg = bgImage.Get()) bg->color = current ? selectedBgColor : notSelectedBgColor;
   Show(changeSkinIcon, !data->IsDummy() && unlocked &&
                            save->GetNumberOfCharacterSkinsUnlocked(data->CharacterID()) > 1);

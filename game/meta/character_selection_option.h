@@ -55,9 +55,9 @@ class CharacterSelectionOption : public engine::Component {
   glm::vec4 randomSelectionColor{1.0f};
   std::vector<engine::Ref<engine::Text>> costTexts;
   engine::Ref<engine::GameObject> changeSkinIcon;
-  // The status label's two texts.
-  std::string selectedLabel;
-  std::string unlockedLabel;
+  // The status label's two texts, as language keys.
+  std::string selectedLabelKey;
+  std::string unlockedLabelKey;
   // The icon's tint when unlocked and when locked.
   glm::vec4 unlockedIconColor{1.0f};
   glm::vec4 lockedIconColor{0.0f, 0.0f, 0.0f, 1.0f};

@@ -7,6 +7,7 @@
 #include "game/meta/progression_rules.h"
 #include "game/meta/progression_unlock.h"
 #include "game/meta/shop_purchase.h"
+#include "game/meta/shop_text.h"
 #include "game/world/food_data.h"
 
 namespace game {
@@ -39,8 +40,8 @@ void FoodSelectionOption::Fields(engine::FieldVisitor& v) {
   v("notSelectedBgColor", notSelectedBgColor);
   v("selectedBgColor", selectedBgColor);
   v("costTexts", costTexts);
-  v("selectedLabel", selectedLabel);
-  v("unlockedLabel", unlockedLabel);
+  v("selectedLabelKey", selectedLabelKey);
+  v("unlockedLabelKey", unlockedLabelKey);
   v("unlockedIconColor", unlockedIconColor);
   v("lockedIconColor", lockedIconColor);
 }
@@ -114,8 +115,8 @@ void FoodSelectionOption::Redraw() {
   Show(inProgressUI, coming);
   const bool current = save->CurrentFoodID() == foodData_->foodID;
   Show(themeSelectionIcon, current);
-  if (engine::Text* label = statusLabel.Get())
-    label->text = current ? selectedLabel : unlockedLabel;
+  const std::string& status = current ? selectedLabelKey : unlockedLabelKey;
+  ShowKeyedText(statusLabel.Get(), status, status);
   if (engine::Image* bg = bgImage.Get()) bg->color = current ? selectedBgColor : notSelectedBgColor;
   ApplyCoinState();
 }

@@ -36,8 +36,9 @@ class FoodSelectionOption : public engine::Component {
   glm::vec4 notSelectedBgColor{1.0f};
   glm::vec4 selectedBgColor{1.0f};
   std::vector<engine::Ref<engine::Text>> costTexts;
-  std::string selectedLabel;
-  std::string unlockedLabel;
+  // The status label's two texts, as language keys.
+  std::string selectedLabelKey;
+  std::string unlockedLabelKey;
   glm::vec4 unlockedIconColor{1.0f};
   glm::vec4 lockedIconColor{0.0f, 0.0f, 0.0f, 1.0f};
 

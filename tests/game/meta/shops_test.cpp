@@ -26,6 +26,7 @@
 #include "game/services/ad_manager.h"
 #include "game/services/rv_datum.h"
 #include "game/ui/coin_collection_anim_ui.h"
+#include "game/ui/localization_manager.h"
 #include "game/world/food_data.h"
 #include "tests/support/scene_test.h"
 
@@ -61,6 +62,7 @@ class ShopsTest : public test_support::SceneTest {
     auto& loading = engine->Scenes().CreateScene("2_Loading");
     save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
     save->Bind(*store, engine->GetLog(), nullptr);
+    loading.CreateObject("GameSessionEvents").AddComponent<GameSessionEvents>();
     auto& accessor = loading.CreateObject("Resources").AddComponent<AssetAccessor>();
     accessor.gameSettings.SetPath(std::string(kGameSettingsPath));
     engine::AssetErrors errors;
@@ -71,6 +73,7 @@ class ShopsTest : public test_support::SceneTest {
     engine::Scene& game = CreateGameScene();
     hub = &game.CreateObject("GameEvents").AddComponent<GameEvents>();
     game.CreateObject("AdManager").AddComponent<AdManager>();
+    localization = &game.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
     // As the level start leaves it: the first character and food unlocked.
     save->SetCharacterUnlocked(1, true);
     save->SetCurrentCharacterID(1);
@@ -168,6 +171,7 @@ class ShopsTest : public test_support::SceneTest {
   SaveDataManager* save = nullptr;
   const GameSettings* settings = nullptr;
   GameEvents* hub = nullptr;
+  LocalizationManager* localization = nullptr;
   engine::GameObject* canvas = nullptr;
   engine::GameObject* characterShop = nullptr;
   engine::GameObject* foodShop = nullptr;
@@ -249,7 +253,7 @@ TEST_F(ShopsTest, LockedTilesShowTheirWayToUnlock) {
   EXPECT_FALSE(Shown(Tile(kBlaze)->progressionOnlyUI));
   // The selected tile.
   EXPECT_TRUE(Shown(Tile(1)->themeSelectionIcon));
-  EXPECT_EQ(Tile(1)->statusLabel->text, Tile(1)->selectedLabel);
+  EXPECT_EQ(Tile(1)->statusLabel->text, "SELECTED") << "in the player's language";
   EXPECT_FALSE(Shown(Tile(2)->themeSelectionIcon));
 }
 
@@ -327,6 +331,19 @@ TEST_F(ShopsTest, TheVideoTileUnlocksOnItsRewardOnly) {
   ASSERT_TRUE(StepUntil([&] { return save->GetCharacterUnlocked(3); }, 120));
   EXPECT_EQ(save->CurrentCharacterID(), 3);
   EXPECT_EQ(save->NumberOfPlayerCoins(), 0);
+}
+
+TEST_F(ShopsTest, TileTextsFollowThePlayersLanguage) {
+  Boot();
+  OpenCharacterShop();
+  EXPECT_EQ(Tile(1)->nameText->text, "Chompy");
+  EXPECT_EQ(Tile(7)->nameText->text, "Zappy");
+  EXPECT_EQ(Tile(2)->statusLabel->text, "OWNED");
+  save->SetCurrentLanguageName("Chinese");
+  Frames(1);
+  EXPECT_EQ(Tile(1)->nameText->text, "大嘴");
+  EXPECT_EQ(Tile(1)->statusLabel->text, "已选择");
+  EXPECT_EQ(engine::FindWidget<engine::Text>(*engine, "UI/CharacterShop/Title")->text, "角色");
 }
 
 TEST_F(ShopsTest, TappingTheSelectedCharacterCyclesItsSkins) {
