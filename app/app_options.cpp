@@ -56,6 +56,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
                "The bot opens the debug menu with the developer code and jumps to level 25");
   cli.add_flag("--debug-menu", o.debugMenu,
                "Offer the debug menu (developer code or F2) whatever the settings say");
+  cli.add_flag(
+      "--bot-shop", o.botShop,
+      "Between levels the bot buys the cheapest character it can afford, sometimes a food");
   cli.add_option("--seed", o.seed, "Seed of the bot's decisions");
   cli.add_option("--data-dir", o.dataDir, "Where the preference store, logs and analytics live");
   cli.add_option("--assets", o.assetsDir, "The content folder (default: the repository's assets/)");

@@ -16,6 +16,7 @@ struct AppOptions {
   bool botRv = true;
   bool botDevcode = false;  // --bot-devcode: the bot opens the debug menu and jumps to level 25
   bool debugMenu = false;   // --debug-menu (implied by --bot-devcode)
+  bool botShop = false;     // --bot-shop: the bot shops on the main menu between levels
   int seed = 1;
   std::string dataDir;    // "" = the per-user data folder
   std::string assetsDir;  // "" = the assets folder beside the build

@@ -4,18 +4,22 @@
 #include <cmath>
 
 #include "engine/assets/assets.h"
+#include "engine/assets/templates.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_components.h"
 #include "engine/services/ad_service.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/boss/boss_fight_state.h"
+#include "game/character/character_levels_data.h"
 #include "game/character/player_character.h"
 #include "game/character/player_runner.h"
 #include "game/core/asset_accessor.h"
+#include "game/core/save_data_manager.h"
 #include "game/devtools/dev_code.h"
 #include "game/flow/game_lost_state.h"
 #include "game/flow/game_runner_state.h"
@@ -27,17 +31,30 @@
 #include "game/level/level_segment.h"
 #include "game/level/runner_segment.h"
 #include "game/level/start_segment.h"
+#include "game/meta/character_selection_option.h"
+#include "game/meta/character_selection_screen_controller.h"
+#include "game/meta/food_selection_option.h"
+#include "game/meta/food_selection_panel.h"
+#include "game/meta/progression_rules.h"
+#include "game/meta/progression_unlock.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/end_coins_multiplier_ui.h"
 #include "game/ui/revive_after_death_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/world/coins.h"
 #include "game/world/food.h"
+#include "game/world/food_data.h"
 #include "game/world/obstacle.h"
 
 namespace app {
 
 namespace {
+
+engine::InstantiateOptions ChildOf(engine::GameObject* parent) {
+  engine::InstantiateOptions options;
+  options.parent = parent;
+  return options;
+}
 constexpr float kStickTravel = 90.0f;  // pixels the bot moves its finger from the stick's centre
 constexpr float kMenuWait = 0.4f;      // seconds a player looks at the menu before tapping
 constexpr float kLookAhead = 14.0f;    // metres of bridge the bot reads ahead
@@ -59,6 +76,17 @@ constexpr const char* kDevcodeFile = "data/devcodes/debug_menu";
 constexpr const char* kDebugPanel = "UI/Overlays/DebugMenu/Panel";
 constexpr const char* kDebugLevelEntry = "UI/Overlays/DebugMenu/Panel/Level";
 constexpr const char* kDebugLoadButton = "UI/Overlays/DebugMenu/Panel/Load";
+constexpr int kShopMaxFrames = 600;       // a shop visit the bot gives up on
+constexpr int kShopCloseWaitFrames = 12;  // after a close tap, before the bot hides the panel
+constexpr float kFoodChance = 0.5f;       // how often the bot visits the food shop
+constexpr const char* kCharacterShopPath = "templates/ui/character_shop";
+constexpr const char* kFoodShopPath = "templates/ui/food_shop";
+
+// The settings and the save, as the shops read them.
+const game::GameSettings* ShopSettings() {
+  auto* accessor = game::AssetAccessor::Instance();
+  return accessor ? accessor->GameSettings() : nullptr;
+}
 }  // namespace
 
 Bot::Bot(engine::Engine& engine, BotDef def) : engine_(engine), def_(def), random_(def.seed) {}
@@ -94,6 +122,7 @@ void Bot::Update() {
     seenButtons_.clear();
     offerPanel_.clear();
     if (phase == Phase::MainMenu) {  // a new level
+      shopStep_ = ShopStep::Start;
       islandFrames_ = 0;
       sidestepFrames_ = 0;
       ignoredFood_.clear();
@@ -140,6 +169,7 @@ void Bot::OnMainMenu() {
   if (ui && !ui->IsShowing(game::UIManager::ScreenType::Game)) return;
   float waited = static_cast<float>(phaseFrames_) * engine_.GetTime().unscaledDeltaTime;
   if (waited < kMenuWait) return;
+  if (def_.shop && Shop()) return;
   auto* input = engine_.GetModule<engine::Input>();
   if (!input) return;
   glm::vec2 screen = Screen();
@@ -405,11 +435,15 @@ void Bot::OnFight() {
 }
 
 Bot::ButtonState Bot::LookAtButton(game::ScreenType screen, const char* path) {
+  return LookAtButton(screen, engine::FindButton(engine_, path), path);
+}
+
+Bot::ButtonState Bot::LookAtButton(game::ScreenType screen, engine::Button* button,
+                                   const std::string& path) {
   auto forget = [&](ButtonState state) {
     seenButtons_.erase(path);
     return state;
   };
-  engine::Button* button = engine::FindButton(engine_, path);
   auto* rect = button ? button->Owner().GetComponent<engine::RectTransform>() : nullptr;
   if (!button || !rect || !button->IsActiveAndEnabled() ||
       engine::GroupStateOf(button->Owner()).alpha <= 0.0f)
@@ -513,10 +547,186 @@ bool Bot::OpenDebugMenu() {
 }
 
 bool Bot::TapButton(game::ScreenType screen, const char* path) {
-  if (LookAtButton(screen, path) != ButtonState::Ready) return false;
-  engine::Button* button = engine::FindButton(engine_, path);
+  return TapButton(screen, engine::FindButton(engine_, path), path);
+}
+
+bool Bot::TapButton(game::ScreenType screen, engine::Button* button, const std::string& key) {
+  if (LookAtButton(screen, button, key) != ButtonState::Ready) return false;
   Tap(button->Owner().GetComponent<engine::RectTransform>()->GetScreenRect().Center());
-  seenButtons_.erase(path);  // a second tap waits for a fresh look
+  seenButtons_.erase(key);  // a second tap waits for a fresh look
+  return true;
+}
+
+// ------------------------------------------------------------- shopping
+
+engine::GameObject* Bot::ShopPanel(const char* name, const char* templatePath) {
+  engine::GameObject* panel = nullptr;
+  if (std::string_view(name) == "CharacterShop") {
+    if (auto* shop = engine_.FindObjectOfType<game::CharacterSelectionScreenController>(true))
+      panel = &shop->Owner();
+  } else if (auto* shop = engine_.FindObjectOfType<game::FoodSelectionPanel>(true)) {
+    panel = &shop->Owner();
+  }
+  if (!panel) {
+    // A main menu without the shops in it: the bot brings the panel onto the
+    // game's canvas itself, once per level, where the menu would hold it.
+    auto* canvas = engine_.FindObjectOfType<engine::Canvas>();
+    auto* templates = engine_.GetModule<engine::Templates>();
+    if (!canvas || !templates) return nullptr;
+    panel = templates->Instantiate(templatePath, ChildOf(&canvas->Owner()));
+  }
+  // Shown the way the main menu shows it: its object made active.
+  if (panel && !panel->ActiveSelf()) panel->SetActive(true);
+  return panel;
+}
+
+bool Bot::CloseShop(engine::GameObject& panel, const char* closePath) {
+  if (!panel.ActiveInHierarchy()) return true;
+  engine::GameObject* close = panel.Find(closePath);
+  auto* button = close ? close->GetComponent<engine::Button>() : nullptr;
+  if (coinsBeforeTap_ == -2) {
+    // Tapped: the main menu hides the panel. Without one, the bot does.
+    if (++shopFrames_ >= kShopCloseWaitFrames) panel.SetActive(false);
+    return !panel.ActiveInHierarchy();
+  }
+  if (TapButton(game::ScreenType::Game, button, std::string(panel.Name()) + "/" + closePath)) {
+    coinsBeforeTap_ = -2;
+    shopFrames_ = 0;
+  } else if (++shopFrames_ > kShopMaxFrames) {
+    panel.SetActive(false);
+    return true;
+  }
+  return false;
+}
+
+bool Bot::Shop() {
+  if (shopStep_ == ShopStep::Start) {
+    shopStep_ = ShopStep::CharacterShop;
+    shopFrames_ = 0;
+    coinsBeforeTap_ = -1;
+    wantsFood_ = random_.Value() < kFoodChance;
+  }
+  if (shopStep_ == ShopStep::CharacterShop && !CharacterShopStep()) {
+    shopStep_ = wantsFood_ ? ShopStep::FoodShop : ShopStep::Done;
+    shopFrames_ = 0;
+    coinsBeforeTap_ = -1;
+  }
+  if (shopStep_ == ShopStep::FoodShop && !FoodShopStep()) {
+    shopStep_ = ShopStep::Done;
+    coinsBeforeTap_ = -1;
+  }
+  return shopStep_ != ShopStep::Done;
+}
+
+// The cheapest locked character the coins buy (list order breaks ties): a
+// coin tile that is neither won on an island, given by progression, nor the
+// next progression unlock.
+bool Bot::CharacterShopStep() {
+  const game::GameSettings* settings = ShopSettings();
+  game::SaveDataManager* save = game::SaveDataManager::SceneInstance();
+  if (!settings || !save) return false;
+  engine::GameObject* panel = ShopPanel("CharacterShop", kCharacterShopPath);
+  auto* shop = panel ? panel->GetComponent<game::CharacterSelectionScreenController>() : nullptr;
+  if (!shop) return false;
+  if (coinsBeforeTap_ == -2) return !CloseShop(*panel, "CloseButton");
+  if (coinsBeforeTap_ >= 0) {  // a tile was tapped: the purchase shows in the save
+    if (!save->GetCharacterUnlocked(pendingCharacter_)) {
+      // A video tile waits for its video; a coin tile answers at once.
+      const game::CharacterSelectionOption* tile = shop->FindOption(pendingCharacter_);
+      if (tile && tile->IsWaitingForVideo() && ++pendingFrames_ < kShopMaxFrames) return true;
+    } else {
+      ++purchases_.charactersBought;
+      purchases_.coinsSpent += coinsBeforeTap_ - save->NumberOfPlayerCoins();
+    }
+    coinsBeforeTap_ = -1;
+    return !CloseShop(*panel, "CloseButton");
+  }
+  const int coins = save->NumberOfPlayerCoins();
+  const int next = game::GetNextProgressionCharacterID(*settings, *save);
+  const auto* ads = game::AdManager::SceneInstance();
+  const bool videos = def_.takeRewardedVideos && ads && ads->IsRewardVideoAvailable();
+  game::CharacterSelectionOption* best = nullptr;
+  int bestPrice = 0;
+  bool bestInCommon = true;
+  for (bool common : {true, false}) {
+    const auto& tiles = common ? shop->CurrentCommonCharacterSelectionOptions()
+                               : shop->CurrentRareCharacterSelectionOptions();
+    for (const auto& ref : tiles) {
+      game::CharacterSelectionOption* tile = ref.Get();
+      const game::CharacterLevelsData* data = tile ? tile->GetCharacterLevelsData() : nullptr;
+      if (!data || save->GetCharacterUnlocked(data->CharacterID()) || data->CharacterID() == next ||
+          game::IsCharacterAnIslandUnlock(*settings, *data))
+        continue;
+      // The video tile costs a video, when the bot takes them and one is there.
+      int price = tile->Price();
+      if (tile->UnlockType() == game::CharacterSelectionOption::UnlockTypeEnum::RV) {
+        if (!videos) continue;
+        price = 0;
+      } else if (tile->UnlockType() != game::CharacterSelectionOption::UnlockTypeEnum::Coins ||
+                 price > coins) {
+        continue;
+      }
+      if (!best || price < bestPrice) {
+        best = tile;
+        bestPrice = price;
+        bestInCommon = common;
+      }
+    }
+  }
+  if (!best) return !CloseShop(*panel, "CloseButton");
+  if (bestInCommon != shop->IsCommonTabOpen()) {
+    const char* tab = bestInCommon ? "CommonTabButton" : "RareTabButton";
+    engine::GameObject* object = panel->Find(tab);
+    TapButton(game::ScreenType::Game, object ? object->GetComponent<engine::Button>() : nullptr,
+              std::string("CharacterShop/") + tab);
+    return true;
+  }
+  const int id = best->GetCharacterLevelsData()->CharacterID();
+  if (TapButton(game::ScreenType::Game, best->Button(),
+                "CharacterShop/tile" + std::to_string(id))) {
+    coinsBeforeTap_ = coins;
+    pendingCharacter_ = id;
+    pendingFrames_ = 0;
+  }
+  if (++shopFrames_ > kShopMaxFrames) return !CloseShop(*panel, "CloseButton");
+  return true;
+}
+
+// The first locked food the coins buy that is not the next progression unlock.
+bool Bot::FoodShopStep() {
+  const game::GameSettings* settings = ShopSettings();
+  game::SaveDataManager* save = game::SaveDataManager::SceneInstance();
+  if (!settings || !save) return false;
+  engine::GameObject* panel = ShopPanel("FoodShop", kFoodShopPath);
+  auto* shop = panel ? panel->GetComponent<game::FoodSelectionPanel>() : nullptr;
+  if (!shop) return false;
+  if (coinsBeforeTap_ == -2) return !CloseShop(*panel, "CloseButton");
+  if (coinsBeforeTap_ >= 0) {
+    const int spent = coinsBeforeTap_ - save->NumberOfPlayerCoins();
+    if (spent > 0) {
+      ++purchases_.foodsBought;
+      purchases_.coinsSpent += spent;
+    }
+    coinsBeforeTap_ = -1;
+    return !CloseShop(*panel, "CloseButton");
+  }
+  const int coins = save->NumberOfPlayerCoins();
+  const game::ProgressionUnlock* next = game::GetNextProgressionUnlock(*settings, *save);
+  const int nextFood = next && !next->IsCharacter() ? next->Id() : -1;
+  game::FoodSelectionOption* pick = nullptr;
+  if (coins >= settings->UnlockFoodCost())
+    for (const auto& ref : shop->CurentFoodSelectionOptions()) {
+      game::FoodSelectionOption* tile = ref.Get();
+      const game::FoodData* food = tile ? tile->GetFoodData() : nullptr;
+      if (food && !save->GetFoodUnlocked(food->foodID) && food->foodID != nextFood) {
+        pick = tile;
+        break;
+      }
+    }
+  if (!pick) return !CloseShop(*panel, "CloseButton");
+  const std::string key = "FoodShop/tile" + std::to_string(pick->GetFoodData()->foodID);
+  if (TapButton(game::ScreenType::Game, pick->Button(), key)) coinsBeforeTap_ = coins;
+  if (++shopFrames_ > kShopMaxFrames) return !CloseShop(*panel, "CloseButton");
   return true;
 }
 

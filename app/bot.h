@@ -15,6 +15,11 @@
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
 
+namespace engine {
+class Button;
+class GameObject;
+}  // namespace engine
+
 namespace game {
 class PlayerCharacter;
 enum class ScreenType : std::int32_t;
@@ -28,6 +33,16 @@ struct BotDef {
   bool takeRewardedVideos = true;
   // First opens the debug menu with the developer code and jumps to kDevcodeLevel.
   bool devcode = false;
+  // Between levels, on the main menu: buy the cheapest locked character it
+  // can afford (which selects it), sometimes a food, then play.
+  bool shop = false;
+};
+
+// What the bot bought in the shops over the run.
+struct BotPurchases {
+  int charactersBought = 0;
+  int foodsBought = 0;
+  long long coinsSpent = 0;
 };
 
 class Bot {
@@ -35,11 +50,20 @@ class Bot {
   Bot(engine::Engine& engine, BotDef def);
   // Decides this frame's input; call before the engine steps the frame.
   void Update();
+  const BotPurchases& Purchases() const { return purchases_; }
 
  private:
   enum class Phase { None, MainMenu, Island, Bridge, Fight, Won, Lost, Other };
   Phase CurrentPhase() const;
   void OnMainMenu();
+  // One step of the between-levels shopping; true while it is not done.
+  bool Shop();
+  enum class ShopStep { Start, CharacterShop, FoodShop, Done };
+  bool CharacterShopStep();
+  bool FoodShopStep();
+  // Shows a shop panel as the main menu does, or taps its close button.
+  engine::GameObject* ShopPanel(const char* name, const char* templatePath);
+  bool CloseShop(engine::GameObject& panel, const char* closePath);
   void OnIsland();
   void OnBridge();
   void OnFight();
@@ -55,6 +79,8 @@ class Bot {
     Ready,    // pressable, and seen long enough for a finger to reach it
   };
   ButtonState LookAtButton(game::ScreenType screen, const char* path);
+  ButtonState LookAtButton(game::ScreenType screen, engine::Button* button, const std::string& key);
+  bool TapButton(game::ScreenType screen, engine::Button* button, const std::string& key);
   // Taps the button at `path` once it is Ready.
   bool TapButton(game::ScreenType screen, const char* path);
   // Whether to take the video of the panel showing now. Availability is asked
@@ -106,6 +132,14 @@ class Bot {
   std::vector<bool> devcodeTaps_;  // true: a tap in the upper half
   std::size_t devcodeNext_ = 0;
   int devcodeFrames_ = 0;
+  // Shopping between levels.
+  ShopStep shopStep_ = ShopStep::Start;
+  int shopFrames_ = 0;  // frames spent in the current shop
+  int coinsBeforeTap_ = -1;
+  int pendingCharacter_ = 0;  // the character whose tile the bot tapped
+  int pendingFrames_ = 0;
+  bool wantsFood_ = false;
+  BotPurchases purchases_;
 };
 
 }  // namespace app

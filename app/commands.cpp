@@ -141,8 +141,9 @@ int RunHeadless(const AppOptions& options) {
   });
   std::unique_ptr<Bot> bot;
   if (playing)
-    bot = std::make_unique<Bot>(game.GetEngine(), BotDef{options.seed, options.botSkill,
-                                                         options.botRv, options.botDevcode});
+    bot = std::make_unique<Bot>(
+        game.GetEngine(),
+        BotDef{options.seed, options.botSkill, options.botRv, options.botDevcode, options.botShop});
   long long coinsAtStart = StoredCoins(game);
   auto start = std::chrono::steady_clock::now();
   int levelStartFrame = 0;
@@ -186,7 +187,14 @@ int RunHeadless(const AppOptions& options) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.frames = engine.GetTime().frameCount;
   summary.simSeconds = engine.GetTime().time;
-  summary.coinsBanked = StoredCoins(game) - coinsAtStart;
+  // Coins banked count what the run earned; what the bot spent in the shops
+  // is reported beside them, so stored = start + banked - spent.
+  if (bot) {
+    summary.charactersBought = bot->Purchases().charactersBought;
+    summary.foodsBought = bot->Purchases().foodsBought;
+    summary.coinsSpent = bot->Purchases().coinsSpent;
+  }
+  summary.coinsBanked = StoredCoins(game) - coinsAtStart + summary.coinsSpent;
   summary.levelNumber = StoredLevel(game);
   if (playing) std::cout << summary.ToJson() << std::endl;
   return engine.GetLog().ErrorCount() > 0 ? 1 : 0;

@@ -8,9 +8,10 @@ std::string RunSummary::ToJson() const {
   return fmt::format(
       "{{\"levels\": {}, \"won\": {}, \"lost\": {}, \"reached_bridge\": {}, \"reached_boss\": {}, "
       "\"coins_banked\": {}, \"level_number\": {}, \"frames\": {}, \"sim_seconds\": {:.3f}, "
-      "\"wall_seconds\": {:.3f}}}",
+      "\"wall_seconds\": {:.3f}, \"characters_bought\": {}, \"foods_bought\": {}, "
+      "\"coins_spent\": {}}}",
       levels, won, lost, reachedBridge, reachedBoss, coinsBanked, levelNumber, frames, simSeconds,
-      wallSeconds);
+      wallSeconds, charactersBought, foodsBought, coinsSpent);
 }
 
 void LevelTally::OnEvent(const std::string& event) {

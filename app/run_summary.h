@@ -16,6 +16,10 @@ struct RunSummary {
   int frames = 0;
   double simSeconds = 0.0;
   double wallSeconds = 0.0;
+  // The bot's shopping (--bot-shop).
+  int charactersBought = 0;
+  int foodsBought = 0;
+  long long coinsSpent = 0;
 
   std::string ToJson() const;
 };

@@ -85,8 +85,8 @@ int RunWindowed(const AppOptions& options) {
 
   std::unique_ptr<Bot> bot;
   if (options.bot)
-    bot = std::make_unique<Bot>(
-        engine, BotDef{options.seed, options.botSkill, options.botRv, options.botDevcode});
+    bot = std::make_unique<Bot>(engine, BotDef{options.seed, options.botSkill, options.botRv,
+                                               options.botDevcode, options.botShop});
   bool screenshot = !options.screenshotPath.empty();
   int screenshotFrames = options.frames > 0 ? options.frames : kDefaultScreenshotFrames;
 

@@ -34,6 +34,9 @@ enum class Key {
   Right,
   Up,
   Down,
+  A,  // letter keys the developer tools use
+  S,
+  D,
   F1,
   F2,
   F3,

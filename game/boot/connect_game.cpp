@@ -46,6 +46,7 @@
 #include "game/flow/level_manager.h"
 #include "game/level/level_components.h"
 #include "game/level/level_world_hooks.h"
+#include "game/meta/meta_components.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
 #include "game/services/ad_manager.h"
@@ -57,6 +58,7 @@
 #include "game/ui/level_end_components.h"
 #include "game/ui/ui_components.h"
 #include "game/ui/ui_manager.h"
+#include "game/util/motion_components.h"
 #include "game/util/util_components.h"
 #include "game/world/character_collider.h"
 #include "game/world/coin_chest.h"
@@ -246,13 +248,16 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   RegisterBossBallComponents(registry);
   RegisterPresentationComponents(registry);
   RegisterDevToolsComponents(registry);
+  RegisterMetaComponents(registry);
   // Content kinds before the settings load: the settings refer to them.
   RegisterCharacterContent(assets);
   RegisterFoodContent(assets, registry);
   RegisterLevelContentKinds(assets);
   RegisterLanguageContentKind(assets);
+  RegisterMetaContent(assets);
   RegisterLevelComponents(registry);
   RegisterFlowContent(assets);
+  assets.AddCheck(&CheckRotatorReferences);
   RegisterGameSettingsTypes(registry, assets);
   RegisterSaveDataComponents(registry);
   RegisterDevToolsContent(assets);

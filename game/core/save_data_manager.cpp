@@ -165,9 +165,11 @@ void SaveDataManager::SetCurrentCharacterID(int characterID) {
 bool SaveDataManager::GetCharacterUnlocked(int characterID) const {
   return ReadFlag(save_keys::CharacterUnlocked(characterID), false);
 }
-void SaveDataManager::SetCharacterUnlocked(int characterID, bool unlocked) {
-  if (WriteFlag(save_keys::CharacterUnlocked(characterID), unlocked) && unlocked)
+bool SaveDataManager::SetCharacterUnlocked(int characterID, bool unlocked) {
+  if (!WriteFlag(save_keys::CharacterUnlocked(characterID), unlocked)) return false;
+  if (unlocked)
     Raise([characterID](GameEvents& hub) { hub.onCharacterUnlocked.Invoke(characterID); });
+  return true;
 }
 
 bool SaveDataManager::GetCharacterLevel4Unlocked(int characterID) const {
@@ -195,8 +197,8 @@ void SaveDataManager::SetCurrentFoodID(int foodID) {
 bool SaveDataManager::GetFoodUnlocked(int foodID) const {
   return ReadFlag(save_keys::FoodUnlocked(foodID), false);
 }
-void SaveDataManager::SetFoodUnlocked(int foodID, bool unlocked) {
-  WriteFlag(save_keys::FoodUnlocked(foodID), unlocked);
+bool SaveDataManager::SetFoodUnlocked(int foodID, bool unlocked) {
+  return WriteFlag(save_keys::FoodUnlocked(foodID), unlocked);
 }
 
 int SaveDataManager::GetNumberOfCharacterSkinsUnlocked(int characterID) const {
@@ -242,9 +244,10 @@ void SaveDataManager::SetWingsEnabled(int characterID, bool wingsEnabled) {
 int SaveDataManager::NumberOfPlayerCoins() const {
   return Store().GetInt(save_keys::kNumberOfPlayerCoins, 0);
 }
-void SaveDataManager::SetNumberOfPlayerCoins(int coins) {
-  if (Store().SetInt(save_keys::kNumberOfPlayerCoins, coins))
-    Raise([](GameEvents& hub) { hub.onPlayerCoinsUpdated.Invoke(); });
+bool SaveDataManager::SetNumberOfPlayerCoins(int coins) {
+  if (!Store().SetInt(save_keys::kNumberOfPlayerCoins, coins)) return false;
+  Raise([](GameEvents& hub) { hub.onPlayerCoinsUpdated.Invoke(); });
+  return true;
 }
 
 std::optional<engine::LocalDateTime> SaveDataManager::LastAppQuitTime() const {

@@ -91,7 +91,8 @@ class SaveDataManager : public SceneSingleton<SaveDataManager> {
   int CurrentCharacterID() const;
   void SetCurrentCharacterID(int characterID);  // raises onCharacterChanged, also when unchanged
   bool GetCharacterUnlocked(int characterID) const;
-  void SetCharacterUnlocked(int characterID, bool unlocked);  // true raises onCharacterUnlocked
+  // True when stored; true raises onCharacterUnlocked.
+  bool SetCharacterUnlocked(int characterID, bool unlocked);
   bool GetCharacterLevel4Unlocked(int characterID) const;
   void SetCharacterLevel4Unlocked(int characterID, bool unlocked);
 
@@ -99,7 +100,7 @@ class SaveDataManager : public SceneSingleton<SaveDataManager> {
   int CurrentFoodID() const;
   void SetCurrentFoodID(int foodID);  // raises onFoodChanged
   bool GetFoodUnlocked(int foodID) const;
-  void SetFoodUnlocked(int foodID, bool unlocked);
+  bool SetFoodUnlocked(int foodID, bool unlocked);  // true when stored
 
   int GetNumberOfCharacterSkinsUnlocked(int characterID) const;
   void SetNumberOfCharacterSkinsUnlocked(int characterID, int numberOfSkins);  // onSkinUnlocked
@@ -113,7 +114,8 @@ class SaveDataManager : public SceneSingleton<SaveDataManager> {
   void SetWingsEnabled(int characterID, bool wingsEnabled);  // onWingsEnabledChanged
 
   int NumberOfPlayerCoins() const;
-  void SetNumberOfPlayerCoins(int coins);  // raises onPlayerCoinsUpdated
+  // True when stored (then raises onPlayerCoinsUpdated).
+  bool SetNumberOfPlayerCoins(int coins);
 
   // When the app last quit; nothing when it never did or the stored text is
   // not a date-time (reported once).

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "game/core/game_settings.h"
+#include "game/ui/localization_manager.h"
 
 namespace game {
 
@@ -44,6 +45,7 @@ void RegisterLanguageContentKind(engine::Assets& assets) {
   ContentKindHooks<LanguageData> hooks;
   hooks.name = [](const LanguageData& d) -> std::string_view { return d.languageName; };
   RegisterContentKind<LanguageData>(assets, "language", hooks);
+  assets.AddCheck(&CheckLocalizationKeys);
 }
 
 }  // namespace game

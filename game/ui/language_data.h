@@ -23,7 +23,8 @@ class LanguageData {
   void Validate(engine::AssetValidation& check) const;
 };
 
-// Installs the kind, so the settings' languagesData loads these records.
+// Installs the kind, so the settings' languagesData loads these records, and
+// the --check-assets rule that every text key used is in every language.
 void RegisterLanguageContentKind(engine::Assets& assets);
 
 }  // namespace game

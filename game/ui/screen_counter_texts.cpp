@@ -10,6 +10,7 @@
 #include "game/core/game_events.h"
 #include "game/core/save_data_manager.h"
 #include "game/flow/level_manager.h"
+#include "game/ui/localization_manager.h"
 
 namespace game {
 
@@ -42,6 +43,7 @@ void ScreenCounterTexts::Fields(engine::FieldVisitor& v) {
   v("levelText", levelText);
   v("coinsText", coinsText);
   v("levelPrefix", levelPrefix);
+  v("levelPrefixKey", levelPrefixKey);
   v("levelCoinsText", levelCoinsText);
   v("levelCoinsUI", levelCoinsUI);
   v("tickTime", tickTime);
@@ -53,13 +55,24 @@ void ScreenCounterTexts::OnStart() {
     hub->onPlayerLevelCoinsUpdated.AddListener(this,
                                                &ScreenCounterTexts::HandlePlayerLevelCoinsUpdated);
   }
+  if (GameSessionEvents* session = GameSessionEvents::SceneInstance())
+    session->onLanguageTextUpdate.AddListener(this, &ScreenCounterTexts::ShowLevel);
+  ShowLevel();
   SaveDataManager* save = SaveDataManager::SceneInstance();
-  if (levelText && save) levelText->text = levelPrefix + std::to_string(save->CurrentLevel());
   coins_.Set(save ? save->NumberOfPlayerCoins() : 0);
   levelCoins_.Set(0);
   ShowCoins();
   ShowLevelCoins();
   if (engine::GameObject* pill = levelCoinsUI.Get()) pill->SetActive(false);
+}
+
+void ScreenCounterTexts::ShowLevel() {
+  SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!levelText || !save) return;
+  std::string prefix = levelPrefix;
+  const LocalizationManager* texts = LocalizationManager::SceneInstance();
+  if (!levelPrefixKey.empty() && texts) prefix = texts->GetTextOrKey(levelPrefixKey);
+  levelText->text = prefix + std::to_string(save->CurrentLevel());
 }
 
 void ScreenCounterTexts::OnUpdate() {
@@ -69,6 +82,8 @@ void ScreenCounterTexts::OnUpdate() {
 }
 
 void ScreenCounterTexts::OnDestroy() {
+  if (GameSessionEvents* session = GameSessionEvents::SceneInstance())
+    session->onLanguageTextUpdate.RemoveListener(this, &ScreenCounterTexts::ShowLevel);
   if (GameEvents* hub = GameEvents::SceneInstance()) {
     hub->onPlayerCoinsUpdated.RemoveListener(this, &ScreenCounterTexts::HandlePlayerCoinsUpdated);
     hub->onPlayerLevelCoinsUpdated.RemoveListener(

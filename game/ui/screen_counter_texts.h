@@ -39,6 +39,9 @@ class ScreenCounterTexts : public engine::Component {
   engine::Ref<engine::Text> levelText;
   engine::Ref<engine::Text> coinsText;
   std::string levelPrefix = "LEVEL ";
+  // Optional: the text key of the prefix, in the player's language (the
+  // authored prefix stands in without a LocalizationManager).
+  std::string levelPrefixKey;
   // Optional: the "+N" of this level's coins and the element that holds it.
   engine::Ref<engine::Text> levelCoinsText;
   engine::Ref<engine::GameObject> levelCoinsUI;
@@ -55,6 +58,7 @@ class ScreenCounterTexts : public engine::Component {
  private:
   void HandlePlayerCoinsUpdated();
   void HandlePlayerLevelCoinsUpdated();
+  void ShowLevel();
   void ShowCoins();
   void ShowLevelCoins();
 

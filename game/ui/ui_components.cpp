@@ -3,7 +3,10 @@
 #include "engine/core/engine.h"
 #include "game/presentation/audio_manager.h"
 #include "game/ui/hide_on_first_touch.h"
+#include "game/ui/language_selection_panel.h"
 #include "game/ui/loading_progress_bar.h"
+#include "game/ui/localization_manager.h"
+#include "game/ui/localized_text.h"
 #include "game/ui/pulse_scale.h"
 #include "game/ui/screen_counter_texts.h"
 #include "game/ui/ui_manager.h"
@@ -16,6 +19,10 @@ void RegisterGameUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<ScreenCounterTexts>("ScreenCounterTexts");
   registry.Register<PulseScale>("PulseScale");
   registry.Register<HideOnFirstTouch>("HideOnFirstTouch");
+  registry.Register<LocalizationManager>("LocalizationManager");
+  registry.Register<LocalizedText>("LocalizedText");
+  registry.Register<LanguageSelectionPanel>("LanguageSelectionPanel");
+  registry.Register<LanguageOptionUI>("LanguageOptionUI");
 }
 
 void InstallScreenAudioHooks(engine::Engine& engine) {

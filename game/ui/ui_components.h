@@ -8,7 +8,8 @@ class Engine;
 
 namespace game {
 
-// UIManager, LoadingProgressBar, ScreenCounterTexts, PulseScale, HideOnFirstTouch.
+// UIManager, LoadingProgressBar, ScreenCounterTexts, PulseScale, HideOnFirstTouch,
+// the localisation components and the menus.
 void RegisterGameUiComponents(engine::ComponentRegistry& registry);
 
 // Fills AudioManagerHooks' screen manager entries: its position and its

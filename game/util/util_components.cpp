@@ -4,6 +4,7 @@
 #include "game/util/destroy_all_child_colliders.h"
 #include "game/util/destroy_if_not_on_screen_shape.h"
 #include "game/util/interactable.h"
+#include "game/util/motion_components.h"
 #include "game/util/object_spawner.h"
 #include "game/util/particle_effect_controller.h"
 #include "game/util/random_animator_controller.h"
@@ -15,6 +16,7 @@
 namespace game {
 
 void RegisterUtilComponents(engine::ComponentRegistry& registry) {
+  RegisterMotionComponents(registry);
   registry.Register<RandomTransform>("RandomTransform");
   registry.Register<SelectRandomChild>("SelectRandomChild");
   registry.Register<RandomDestroy>("RandomDestroy");

@@ -120,6 +120,42 @@ TEST(BotRun, TheSameSeedGivesTheSameTrace) {
   EXPECT_EQ(traces[0], traces[1]);
 }
 
+// Shopping between levels: characters and a food bought, every coin spent
+// accounted for in the save, and the run the same for the same seed.
+TEST(BotRun, ShoppingBetweenLevelsBuysAndKeepsTheCoinsStraight) {
+  std::string traces[2];
+  json summaries[2];
+  for (int i = 0; i < 2; ++i) {
+    fs::path dir = FreshDir("shop" + std::to_string(i));
+    Result r = RunGame("--headless --bot --bot-shop --levels 30 --seed 3 --data-dir " +
+                       dir.string() + " --trace " + (dir / "trace.jsonl").string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    summaries[i] = LastJsonLine(r.out);
+    std::ifstream in(dir / "trace.jsonl");
+    std::stringstream s;
+    s << in.rdbuf();
+    traces[i] = s.str();
+    if (i > 0) continue;
+    const json& summary = summaries[0];
+    EXPECT_GE(summary["characters_bought"].get<int>(), 2) << r.out;
+    EXPECT_GE(summary["foods_bought"].get<int>(), 1) << r.out;
+    Result dump = RunGame("--dump-save --data-dir " + dir.string());
+    ASSERT_EQ(dump.code, 0);
+    const json save = json::parse(dump.out);
+    EXPECT_EQ(save["NumberOfPlayerCoins"].get<long long>(),
+              summary["coins_banked"].get<long long>() - summary["coins_spent"].get<long long>());
+    // What was bought is unlocked and the last character bought is the one played.
+    int unlocked = 0;
+    for (int id = 2; id <= 8; ++id)
+      if (save.value("Character" + std::to_string(id) + "Unlocked", false)) ++unlocked;
+    EXPECT_GE(unlocked, summary["characters_bought"].get<int>());
+    EXPECT_NE(save["CurrentCharacterID"].get<int>(), 1);
+  }
+  EXPECT_EQ(summaries[0]["coins_spent"], summaries[1]["coins_spent"]);
+  EXPECT_FALSE(traces[0].empty());
+  EXPECT_EQ(traces[0], traces[1]);
+}
+
 TEST(DumpLevel, LevelsOneToThirtyAreDistinctAndRepeatAcrossProcesses) {
   fs::path dir = FreshDir("dump");
   std::set<std::string> layouts;

@@ -130,7 +130,8 @@ TEST_F(EventTranslatorTest, KeysMapEscapeAndPhoneBackToBack) {
     Key key;
   };
   const Case cases[] = {{SDLK_ESCAPE, Key::Back}, {SDLK_AC_BACK, Key::Back}, {SDLK_F1, Key::F1},
-                        {SDLK_F12, Key::F12},     {SDLK_RETURN, Key::Enter}, {SDLK_a, Key::Other}};
+                        {SDLK_F12, Key::F12},     {SDLK_RETURN, Key::Enter}, {SDLK_a, Key::A},
+                        {SDLK_d, Key::D},         {SDLK_b, Key::Other}};
   for (const Case& c : cases) {
     auto e = translator.Translate(KeyEvent(SDL_KEYDOWN, c.code));
     ASSERT_TRUE(e);

@@ -24,6 +24,7 @@
 #include "game/core/game_events.h"
 #include "game/core/game_settings.h"
 #include "game/level/level_components.h"
+#include "game/ui/ui_components.h"
 #include "game/util/util_components.h"
 #include "game/world/world_components.h"
 
@@ -76,6 +77,8 @@ struct LevelEngine {
     game::RegisterWorldComponents(engine.Registry());
     game::RegisterBossComponents(engine.Registry());
     game::RegisterUtilComponents(engine.Registry());
+    // World labels ("NEED LEVEL 2") take their text from the language files.
+    game::RegisterGameUiComponents(engine.Registry());
     engine::RegisterAnimationComponents(engine.Registry());
     engine::RegisterParticleComponents(engine.Registry());
     if (fs::exists(root / "physics.json"))

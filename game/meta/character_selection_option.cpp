@@ -1,0 +1,367 @@
+#include "game/meta/character_selection_option.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "game/character/character_levels_data.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/game_events.h"
+#include "game/core/save_data_manager.h"
+#include "game/meta/character_selection_screen_controller.h"
+#include "game/meta/progression_rules.h"
+#include "game/meta/shop_purchase.h"
+#include "game/meta/shop_text.h"
+#include "game/services/ad_manager.h"
+#include "game/services/rewarded_video_type.h"
+#include "game/services/rv_datum.h"
+
+namespace game {
+
+namespace {
+
+void Show(const engine::Ref<engine::GameObject>& ref, bool shown) {
+  if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
+}
+
+const GameSettings* Settings() {
+  AssetAccessor* accessor = AssetAccessor::Instance();
+  return accessor ? accessor->GameSettings() : nullptr;
+}
+
+// The name a tile shows until the player's language gives it: the key's last
+// word ("CHARACTER_NAME_CHOMPY" reads "Chompy").
+std::string TileName(const CharacterLevelsData& data) {
+  const std::string key = data.CharacterName({});
+  const std::size_t cut = key.rfind('_');
+  std::string name = cut == std::string::npos ? key : key.substr(cut + 1);
+  for (std::size_t i = 1; i < name.size(); ++i)
+    if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
+  return name;
+}
+
+}  // namespace
+
+void CharacterSelectionOption::Fields(engine::FieldVisitor& v) {
+  v("statusLabel", statusLabel);
+  v("themeSelectionIcon", themeSelectionIcon);
+  v("themeIconImage", themeIconImage);
+  v("button", button);
+  v("nameText", nameText);
+  v("lockedUI", lockedUI);
+  v("lockedNonIslandCoinAvailableUI", lockedNonIslandCoinAvailableUI);
+  v("lockedNonIslandCoinNotAvailableUI", lockedNonIslandCoinNotAvailableUI);
+  v("lockedNonIslandRVAvailableUI", lockedNonIslandRVAvailableUI);
+  v("lockedNonIslandRVNotAvailableUI", lockedNonIslandRVNotAvailableUI);
+  v("lockedIslandUI", lockedIslandUI);
+  v("unlockedUI", unlockedUI);
+  v("progressionOnlyUI", progressionOnlyUI);
+  v("inProgressUI", inProgressUI);
+  v("bgImage", bgImage);
+  v("notSelectedBgColor", notSelectedBgColor);
+  v("selectedBgColor", selectedBgColor);
+  v("randomSelectionColor", randomSelectionColor);
+  v("costTexts", costTexts);
+  v("changeSkinIcon", changeSkinIcon);
+  v("selectedLabelKey", selectedLabelKey);
+  v("unlockedLabelKey", unlockedLabelKey);
+  v("unlockedIconColor", unlockedIconColor);
+  v("lockedIconColor", lockedIconColor);
+}
+
+// The tile takes taps from its creation on: a tile of the hidden tab has
+// not started yet when the player opens that tab and taps it.
+void CharacterSelectionOption::SetController(CharacterSelectionScreenController* controller) {
+  controller_.Reset(controller);
+  if (engine::Button* b = button.Get();
+      b && !b->onClick.HasListener(this, &CharacterSelectionOption::OnClicked))
+    b->onClick.AddListener(this, &CharacterSelectionOption::OnClicked);
+}
+
+int CharacterSelectionOption::Price() const {
+  const GameSettings* settings = Settings();
+  if (!settings || !characterLevelsData_) return 0;
+  return GetCharacterCost(*settings, characterLevelsData_->CharacterID());
+}
+
+void CharacterSelectionOption::SetCharacterLevelsData(const CharacterLevelsData* data) {
+  characterLevelsData_ = data;
+  const GameSettings* settings = Settings();
+  if (settings && data) {
+    const int price = IsCharacterRare(*settings, *data)
+                          ? settings->UnlockRandomRareCharacterCost()
+                          : settings->UnlockRandomCommonCharacterCost();
+    for (const auto& ref : costTexts)
+      if (engine::Text* text = ref.Get()) text->text = std::to_string(price);
+  }
+  if (data && !data->IsDummy())
+    ShowKeyedText(nameText.Get(), data->CharacterNameLocalizationKey(), TileName(*data));
+  else
+    ShowKeyedText(nameText.Get(), "", "");
+  Redraw();
+}
+
+void CharacterSelectionOption::SetUnlockType(UnlockTypeEnum type) {
+  unlockType_ = type;
+  DrawLockState();
+}
+
+void CharacterSelectionOption::OnStart() {
+  if (GameEvents* hub = GameEvents::SceneInstance()) {
+    hub->onCharacterChanged.AddListener(this, &CharacterSelectionOption::HandleCharacterChanged);
+    hub->onPlayerCoinsUpdated.AddListener(this,
+                                          &CharacterSelectionOption::HandlePlayerCoinsUpdated);
+    hub->onMainMenuFirstTouchReceived.AddListener(
+        this, &CharacterSelectionOption::HandleMainMenuFirstTouchReceived);
+    listening_ = true;
+  }
+  if (unlockType_ == UnlockTypeEnum::RV)
+    if (AdManager* ads = AdManager::SceneInstance())
+      ads->onRewardedVideoAdAvailabilityChanged.AddListener(
+          this, &CharacterSelectionOption::HandleVideoAvailabilityChanged);
+  Redraw();
+  ApplyCoinState();
+}
+
+void CharacterSelectionOption::OnDestroy() {
+  RemoveHubListeners();
+  if (AdManager* ads = AdManager::SceneInstance()) {
+    ads->onRewardedVideoAdAvailabilityChanged.RemoveListener(
+        this, &CharacterSelectionOption::HandleVideoAvailabilityChanged);
+    ads->onRewardedVideoAdRewarded.RemoveListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded);
+    ads->onRewardedVideoAdClosed.RemoveListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdClosed);
+    ads->onRewardedVideoAdShowFailedEvent.RemoveListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdShowFailed);
+  }
+}
+
+void CharacterSelectionOption::RemoveHubListeners() {
+  if (!listening_) return;
+  listening_ = false;
+  if (GameEvents* hub = GameEvents::SceneInstance()) {
+    hub->onCharacterChanged.RemoveListener(this, &CharacterSelectionOption::HandleCharacterChanged);
+    hub->onPlayerCoinsUpdated.RemoveListener(this,
+                                             &CharacterSelectionOption::HandlePlayerCoinsUpdated);
+    hub->onMainMenuFirstTouchReceived.RemoveListener(
+        this, &CharacterSelectionOption::HandleMainMenuFirstTouchReceived);
+  }
+}
+
+void CharacterSelectionOption::HandleCharacterChanged() {
+  Redraw();
+}
+void CharacterSelectionOption::HandlePlayerCoinsUpdated() {
+  ApplyCoinState();
+}
+void CharacterSelectionOption::HandleMainMenuFirstTouchReceived() {
+  RemoveHubListeners();
+}
+void CharacterSelectionOption::HandleVideoAvailabilityChanged(bool available) {
+  ApplyVideoAvailability(available);
+}
+
+bool CharacterSelectionOption::IsNextProgressionCharacter() const {
+  const GameSettings* settings = Settings();
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!settings || !save || !characterLevelsData_) return false;
+  const int next = GetNextProgressionCharacterID(*settings, *save);
+  return next != 0 && next == characterLevelsData_->CharacterID();
+}
+
+void CharacterSelectionOption::Redraw() {
+  const CharacterLevelsData* data = characterLevelsData_;
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!data || !save) return;
+  DrawLockState();
+  if (data->IsDummy()) Show(lockedUI, false);
+  // A placeholder is an empty slot.
+  if (engine::Image* icon = themeIconImage.Get()) icon->Owner().SetActive(!data->IsDummy());
+  const bool unlocked = save->GetCharacterUnlocked(data->CharacterID());
+  const bool current = !data->IsDummy() && save->CurrentCharacterID() == data->CharacterID();
+  Show(themeSelectionIcon, current);
+  const std::string& status = current ? selectedLabelKey : unlockedLabelKey;
+  ShowKeyedText(statusLabel.Get(), data->IsDummy() ? std::string() : status,
+                data->IsDummy() ? std::string() : status);
+  if (engine::Image* bg = bgImage.Get()) bg->color = current ? selectedBgColor : notSelectedBgColor;
+  Show(changeSkinIcon, !data->IsDummy() && unlocked &&
+                           save->GetNumberOfCharacterSkinsUnlocked(data->CharacterID()) > 1);
+}
+
+void CharacterSelectionOption::DrawLockState() {
+  const CharacterLevelsData* data = characterLevelsData_;
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  const GameSettings* settings = Settings();
+  if (!data || !save || !settings) return;
+  engine::Image* icon = themeIconImage.Get();
+  if (save->GetCharacterUnlocked(data->CharacterID()) || data->IsDummy()) {
+    if (icon) icon->color = unlockedIconColor;
+    Show(unlockedUI, !data->IsDummy());
+    Show(lockedUI, false);
+    Show(inProgressUI, false);
+    Show(progressionOnlyUI, false);
+    return;
+  }
+  if (icon) icon->color = lockedIconColor;
+  Show(unlockedUI, false);
+  if (IsNextProgressionCharacter()) {
+    Show(inProgressUI, true);
+    Show(lockedUI, false);
+    Show(progressionOnlyUI, false);
+    return;
+  }
+  if (unlockType_ == UnlockTypeEnum::ProgressionOnly) {
+    for (auto* ref : {&lockedUI, &inProgressUI, &lockedNonIslandCoinAvailableUI,
+                      &lockedNonIslandCoinNotAvailableUI, &lockedNonIslandRVAvailableUI,
+                      &lockedNonIslandRVNotAvailableUI})
+      Show(*ref, false);
+    Show(progressionOnlyUI, true);
+    return;
+  }
+  Show(progressionOnlyUI, false);
+  Show(lockedUI, true);
+  if (IsCharacterAnIslandUnlock(*settings, *data)) {
+    Show(lockedNonIslandRVAvailableUI, false);
+    Show(lockedNonIslandRVNotAvailableUI, false);
+    Show(lockedNonIslandCoinAvailableUI, false);
+    Show(lockedNonIslandCoinNotAvailableUI, false);
+    Show(lockedIslandUI, true);
+  } else if (unlockType_ == UnlockTypeEnum::RV) {
+    const AdManager* ads = AdManager::SceneInstance();
+    ApplyVideoAvailability(ads && ads->IsRewardVideoAvailable());
+    Show(lockedNonIslandCoinAvailableUI, false);
+    Show(lockedNonIslandCoinNotAvailableUI, false);
+    Show(lockedIslandUI, false);
+  } else {
+    Show(lockedNonIslandRVAvailableUI, false);
+    Show(lockedNonIslandRVNotAvailableUI, false);
+    ApplyCoinState();
+    Show(lockedIslandUI, false);
+  }
+  Show(inProgressUI, false);
+}
+
+// Only a locked coin tile shows its coin elements: an island, video or
+// progression tile keeps them hidden whatever the coins do.
+void CharacterSelectionOption::ApplyCoinState() {
+  const CharacterLevelsData* data = characterLevelsData_;
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  const GameSettings* settings = Settings();
+  if (!data || !save || !settings || data->IsDummy()) return;
+  const bool coinTile =
+      unlockType_ == UnlockTypeEnum::Coins && !save->GetCharacterUnlocked(data->CharacterID()) &&
+      !IsCharacterAnIslandUnlock(*settings, *data) && !IsNextProgressionCharacter();
+  if (!coinTile) {
+    Show(lockedNonIslandCoinAvailableUI, false);
+    Show(lockedNonIslandCoinNotAvailableUI, false);
+    return;
+  }
+  const bool affordable = save->NumberOfPlayerCoins() >= Price();
+  Show(lockedNonIslandCoinAvailableUI, affordable);
+  Show(lockedNonIslandCoinNotAvailableUI, !affordable);
+}
+
+void CharacterSelectionOption::ApplyVideoAvailability(bool available) {
+  const bool rv = unlockType_ == UnlockTypeEnum::RV;
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  const bool locked = save && characterLevelsData_ &&
+                      !save->GetCharacterUnlocked(characterLevelsData_->CharacterID());
+  Show(lockedNonIslandRVAvailableUI, rv && locked && available);
+  Show(lockedNonIslandRVNotAvailableUI, rv && locked && !available);
+}
+
+void CharacterSelectionOption::SetRandomHighlight(bool highlighted) {
+  if (!highlighted) {
+    Redraw();
+    return;
+  }
+  if (engine::Image* bg = bgImage.Get()) bg->color = randomSelectionColor;
+}
+
+void CharacterSelectionOption::OnClicked() {
+  const CharacterLevelsData* data = characterLevelsData_;
+  const GameSettings* settings = Settings();
+  SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!data || !settings || !save) return;
+  if (FindCharacterData(*settings, data->CharacterID()) == nullptr || data->IsDummy()) return;
+  if (CharacterSelectionScreenController* shop = controller_.Get();
+      shop && shop->IsRandomUnlockRunning())
+    return;
+  if (waitingForVideo_) return;
+  const int id = data->CharacterID();
+  const bool unlocked = save->GetCharacterUnlocked(id);
+  if (!unlocked && IsCharacterAnIslandUnlock(*settings, *data)) return;
+  if (unlocked) {
+    if (save->CurrentCharacterID() != id) {
+      save->SetCurrentCharacterID(id);
+      return;
+    }
+    const int skins = save->GetNumberOfCharacterSkinsUnlocked(id);
+    int next = save->GetCurrentCharacterSkinIndex(id) + 1;
+    if (next > skins - 1) next = 0;
+    save->SetCurrentCharacterSkinIndex(id, next);
+    return;
+  }
+  if (unlockType_ == UnlockTypeEnum::ProgressionOnly || IsNextProgressionCharacter()) return;
+  if (unlockType_ != UnlockTypeEnum::RV) {
+    if (BuyCharacter(*save, id, Price()) == SpendResult::Spent) Redraw();
+    return;
+  }
+  AdManager* ads = AdManager::SceneInstance();
+  if (!ads || !ads->IsRewardVideoAvailable()) return;
+  waitingForVideo_ = true;
+  if (engine::Button* b = button.Get()) b->interactable = false;
+  // Each listener once: a second entry would unlock twice from one reward.
+  if (!ads->onRewardedVideoAdRewarded.HasListener(
+          this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded))
+    ads->onRewardedVideoAdRewarded.AddListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded);
+  if (!ads->onRewardedVideoAdClosed.HasListener(
+          this, &CharacterSelectionOption::HandleRewardedVideoAdClosed))
+    ads->onRewardedVideoAdClosed.AddListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdClosed);
+  if (!ads->onRewardedVideoAdShowFailedEvent.HasListener(
+          this, &CharacterSelectionOption::HandleRewardedVideoAdShowFailed))
+    ads->onRewardedVideoAdShowFailedEvent.AddListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdShowFailed);
+  ads->ShowRewardVideo(RewardedVideoType::CharacterShopRVUnlock,
+                       rv_placements::kCharacterShopRVUnlock);
+}
+
+void CharacterSelectionOption::HandleRewardedVideoAdRewarded(const RVDatum* datum) {
+  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharacterShopRVUnlock)) return;
+  if (AdManager* ads = AdManager::SceneInstance())
+    ads->onRewardedVideoAdRewarded.RemoveListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded);
+  SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!save || !characterLevelsData_) return;
+  const int id = characterLevelsData_->CharacterID();
+  if (save->SetCharacterUnlocked(id, true)) save->SetCurrentCharacterID(id);
+  Redraw();
+}
+
+void CharacterSelectionOption::HandleRewardedVideoAdClosed(const RVDatum* datum) {
+  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharacterShopRVUnlock)) return;
+  EndVideoWait();
+}
+
+// A video that could not be shown ends the wait like one closed without reward.
+void CharacterSelectionOption::HandleRewardedVideoAdShowFailed(const RVDatum* datum) {
+  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharacterShopRVUnlock)) return;
+  EndVideoWait();
+}
+
+void CharacterSelectionOption::EndVideoWait() {
+  if (AdManager* ads = AdManager::SceneInstance()) {
+    ads->onRewardedVideoAdRewarded.RemoveListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded);
+    ads->onRewardedVideoAdClosed.RemoveListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdClosed);
+    ads->onRewardedVideoAdShowFailedEvent.RemoveListener(
+        this, &CharacterSelectionOption::HandleRewardedVideoAdShowFailed);
+  }
+  waitingForVideo_ = false;
+  if (engine::Button* b = button.Get()) b->interactable = true;
+}
+
+}  // namespace game

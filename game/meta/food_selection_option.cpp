@@ -1,0 +1,146 @@
+#include "game/meta/food_selection_option.h"
+
+#include "game/core/asset_accessor.h"
+#include "game/core/game_events.h"
+#include "game/core/game_settings.h"
+#include "game/core/save_data_manager.h"
+#include "game/meta/progression_rules.h"
+#include "game/meta/progression_unlock.h"
+#include "game/meta/shop_purchase.h"
+#include "game/meta/shop_text.h"
+#include "game/world/food_data.h"
+
+namespace game {
+
+namespace {
+
+void Show(const engine::Ref<engine::GameObject>& ref, bool shown) {
+  if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
+}
+
+const GameSettings* Settings() {
+  AssetAccessor* accessor = AssetAccessor::Instance();
+  return accessor ? accessor->GameSettings() : nullptr;
+}
+
+}  // namespace
+
+void FoodSelectionOption::Fields(engine::FieldVisitor& v) {
+  v("statusLabel", statusLabel);
+  v("themeSelectionIcon", themeSelectionIcon);
+  v("foodIconImage", foodIconImage);
+  v("button", button);
+  v("nameText", nameText);
+  v("lockedUI", lockedUI);
+  v("lockedCoinAvailableUI", lockedCoinAvailableUI);
+  v("lockedCoinNotAvailableUI", lockedCoinNotAvailableUI);
+  v("unlockedUI", unlockedUI);
+  v("inProgressUI", inProgressUI);
+  v("bgImage", bgImage);
+  v("notSelectedBgColor", notSelectedBgColor);
+  v("selectedBgColor", selectedBgColor);
+  v("costTexts", costTexts);
+  v("selectedLabelKey", selectedLabelKey);
+  v("unlockedLabelKey", unlockedLabelKey);
+  v("unlockedIconColor", unlockedIconColor);
+  v("lockedIconColor", lockedIconColor);
+}
+
+void FoodSelectionOption::SetFoodData(const FoodData* food) {
+  foodData_ = food;
+  // Taps count from the tile's creation on.
+  if (engine::Button* b = button.Get();
+      b && !b->onClick.HasListener(this, &FoodSelectionOption::OnClicked))
+    b->onClick.AddListener(this, &FoodSelectionOption::OnClicked);
+  if (engine::Text* name = nameText.Get()) name->text = food ? food->FoodName() : std::string();
+  if (Started()) Redraw();
+}
+
+void FoodSelectionOption::OnStart() {
+  if (GameEvents* hub = GameEvents::SceneInstance()) {
+    hub->onFoodChanged.AddListener(this, &FoodSelectionOption::HandleFoodChanged);
+    hub->onPlayerCoinsUpdated.AddListener(this, &FoodSelectionOption::HandlePlayerCoinsUpdated);
+    hub->onMainMenuFirstTouchReceived.AddListener(
+        this, &FoodSelectionOption::HandleMainMenuFirstTouchReceived);
+    listening_ = true;
+  }
+  if (const GameSettings* settings = Settings())
+    for (const auto& ref : costTexts)
+      if (engine::Text* text = ref.Get()) text->text = std::to_string(settings->UnlockFoodCost());
+  Redraw();
+}
+
+void FoodSelectionOption::OnDestroy() {
+  RemoveHubListeners();
+}
+
+void FoodSelectionOption::RemoveHubListeners() {
+  if (!listening_) return;
+  listening_ = false;
+  if (GameEvents* hub = GameEvents::SceneInstance()) {
+    hub->onFoodChanged.RemoveListener(this, &FoodSelectionOption::HandleFoodChanged);
+    hub->onPlayerCoinsUpdated.RemoveListener(this, &FoodSelectionOption::HandlePlayerCoinsUpdated);
+    hub->onMainMenuFirstTouchReceived.RemoveListener(
+        this, &FoodSelectionOption::HandleMainMenuFirstTouchReceived);
+  }
+}
+
+void FoodSelectionOption::HandleFoodChanged() {
+  Redraw();
+}
+void FoodSelectionOption::HandlePlayerCoinsUpdated() {
+  ApplyCoinState();
+}
+void FoodSelectionOption::HandleMainMenuFirstTouchReceived() {
+  RemoveHubListeners();
+}
+
+bool FoodSelectionOption::IsNextProgressionFood() const {
+  const GameSettings* settings = Settings();
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!settings || !save || !foodData_) return false;
+  const ProgressionUnlock* next = GetNextProgressionUnlock(*settings, *save);
+  return next && !next->IsCharacter() && next->Id() == foodData_->foodID;
+}
+
+void FoodSelectionOption::Redraw() {
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!foodData_ || !save) return;
+  engine::Image* icon = foodIconImage.Get();
+  const bool unlocked = save->GetFoodUnlocked(foodData_->foodID);
+  if (icon) icon->color = unlocked ? unlockedIconColor : lockedIconColor;
+  Show(unlockedUI, unlocked);
+  const bool coming = !unlocked && IsNextProgressionFood();
+  Show(lockedUI, !unlocked && !coming);
+  Show(inProgressUI, coming);
+  const bool current = save->CurrentFoodID() == foodData_->foodID;
+  Show(themeSelectionIcon, current);
+  const std::string& status = current ? selectedLabelKey : unlockedLabelKey;
+  ShowKeyedText(statusLabel.Get(), status, status);
+  if (engine::Image* bg = bgImage.Get()) bg->color = current ? selectedBgColor : notSelectedBgColor;
+  ApplyCoinState();
+}
+
+void FoodSelectionOption::ApplyCoinState() {
+  const GameSettings* settings = Settings();
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!settings || !save) return;
+  const bool affordable = save->NumberOfPlayerCoins() >= settings->UnlockFoodCost();
+  Show(lockedCoinAvailableUI, affordable);
+  Show(lockedCoinNotAvailableUI, !affordable);
+}
+
+void FoodSelectionOption::OnClicked() {
+  const GameSettings* settings = Settings();
+  SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!foodData_ || !settings || !save) return;
+  const int id = foodData_->foodID;
+  if (save->GetFoodUnlocked(id)) {
+    save->SetCurrentFoodID(id);
+    return;
+  }
+  if (IsNextProgressionFood()) return;
+  if (BuyFood(*save, id, settings->UnlockFoodCost()) == SpendResult::Spent) Redraw();
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#include "game/meta/meta_components.h"
+
+#include "engine/core/engine.h"
+#include "game/meta/character_selection_option.h"
+#include "game/meta/character_selection_screen_controller.h"
+#include "game/meta/food_selection_option.h"
+#include "game/meta/food_selection_panel.h"
+#include "game/meta/progression_unlock.h"
+#include "game/meta/random_character_selection_ui.h"
+
+namespace game {
+
+void RegisterMetaComponents(engine::ComponentRegistry& registry) {
+  registry.Register<CharacterSelectionScreenController>("CharacterSelectionScreenController");
+  registry.Register<CharacterSelectionOption>("CharacterSelectionOption");
+  registry.Register<RandomCharacterSelectionUI>("RandomCharacterSelectionUI");
+  registry.Register<FoodSelectionPanel>("FoodSelectionPanel");
+  registry.Register<FoodSelectionOption>("FoodSelectionOption");
+  registry.Register<FoodShopPanel>("FoodShopPanel");
+}
+
+void RegisterMetaContent(engine::Assets& assets) {
+  RegisterProgressionUnlockContent(assets);
+}
+
+}  // namespace game

@@ -1,0 +1,15 @@
+#pragma once
+// A shop label whose text comes from a language key chosen at run time (a
+// tile's character name, its status). The label shows `fallback` until the
+// player's language gives the key's text, through the label's LocalizedText.
+#include <string>
+
+namespace engine {
+class Text;
+}
+
+namespace game {
+
+void ShowKeyedText(engine::Text* label, const std::string& key, const std::string& fallback);
+
+}  // namespace game
