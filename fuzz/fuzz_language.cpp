@@ -1,11 +1,13 @@
 // Language text resources: the input is the XML of the first language, read
-// through its record the way the content check reads it.
+// through its record the way the content check reads it, and parsed into
+// entries the way the game loads its texts.
 #include <cstdint>
 
 #include "engine/assets/assets.h"
 #include "engine/base/log.h"
 #include "fuzz/fuzz_support.h"
 #include "game/ui/language_data.h"
+#include "game/ui/localization_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static engine::Log log;
@@ -24,5 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   assets.ClearCache();
   errors.clear();
   (void)assets.Load<game::LanguageData>(record, errors);
+  (void)game::ParseLanguageResource(std::string_view(reinterpret_cast<const char*>(data), size),
+                                    language->languageText);
   return 0;
 }

@@ -107,6 +107,9 @@ struct AdServiceDef {
   float flakyShowFailChance = 0.15f;
   // The network as the service sees it; without it nothing fills.
   bool internetReachable = true;
+  // Whether the player is where data-protection consent rules apply (the
+  // service then offers its privacy settings view).
+  bool privacyConsentRegion = false;
   AdReward reward;
 };
 
@@ -154,6 +157,16 @@ class AdService {
   bool IsInternetReachable() const { return def_.internetReachable; }
   void SetInternetReachable(bool reachable) { def_.internetReachable = reachable; }
 
+  // --- Privacy ---
+  bool IsPrivacyConsentRegion() const { return def_.privacyConsentRegion; }
+  void SetPrivacyConsentRegion(bool inRegion) { def_.privacyConsentRegion = inRegion; }
+  // Opens the service's own privacy settings view; outside a consent region
+  // there is none and nothing happens.
+  void ShowPrivacySettings() {
+    if (def_.privacyConsentRegion) ++privacySettingsShown_;
+  }
+  int PrivacySettingsShownCount() const { return privacySettingsShown_; }
+
   // --- Rewarded videos ---
   bool IsRewardedVideoAvailable() const;
   void ShowRewardedVideo(std::string_view placement);
@@ -196,6 +209,7 @@ class AdService {
   double Now() const { return now_; }
 
  private:
+  int privacySettingsShown_ = 0;
   enum class Unit { Rewarded, Interstitial, Banner };
   using Event = std::function<void(AdServiceListener&)>;
 

@@ -8,6 +8,7 @@
 #include "game/core/game_settings.h"
 #include "game/core/save_data_manager.h"
 #include "game/ui/language_data.h"
+#include "game/ui/localization_manager.h"
 
 namespace game {
 
@@ -45,7 +46,14 @@ void LanguageOptionUI::OnDestroy() {
 
 bool LanguageOptionUI::IsSelected() const {
   const SaveDataManager* save = SaveDataManager::SceneInstance();
-  return languageData_ && save && save->CurrentLanguageName() == languageData_->languageName;
+  if (!languageData_ || !save) return false;
+  // The language on show: a stored name the game does not know reads as
+  // the fallback language, and that option is the one marked.
+  const AssetAccessor* accessor = AssetAccessor::Instance();
+  const GameSettings* settings = accessor ? accessor->GameSettings() : nullptr;
+  const std::string stored = save->CurrentLanguageName();
+  const game::LanguageData* shown = settings ? LanguageForStoredName(*settings, stored) : nullptr;
+  return shown ? shown == languageData_ : stored == languageData_->languageName;
 }
 
 void LanguageOptionUI::Recolour() {

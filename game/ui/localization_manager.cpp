@@ -170,7 +170,6 @@ std::string LocalizationManager::GetTextOrKey(std::string_view key) const {
 }
 
 void LocalizationManager::OnCreate() {
-  SceneSingleton::OnCreate();
   if (GameSessionEvents* session = GameSessionEvents::SceneInstance())
     session->onLanguageUpdated.AddListener(this, &LocalizationManager::HandleLanguageUpdated);
   Load();

@@ -7,8 +7,10 @@
 #include "game/ui/loading_progress_bar.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/localized_text.h"
+#include "game/ui/main_menu_panel.h"
 #include "game/ui/pulse_scale.h"
 #include "game/ui/screen_counter_texts.h"
+#include "game/ui/settings_menu_panel.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -23,6 +25,8 @@ void RegisterGameUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<LocalizedText>("LocalizedText");
   registry.Register<LanguageSelectionPanel>("LanguageSelectionPanel");
   registry.Register<LanguageOptionUI>("LanguageOptionUI");
+  registry.Register<MainMenuPanel>("MainMenuPanel");
+  registry.Register<SettingsMenuPanel>("SettingsMenuPanel");
 }
 
 void InstallScreenAudioHooks(engine::Engine& engine) {

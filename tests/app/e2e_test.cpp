@@ -365,8 +365,10 @@ TEST(BotRun, TenLevelsTakingVideosBankMoreThanDeclining) {
     EXPECT_EQ(summary["levels"], 10);
     banked[take] = summary["coins_banked"].get<long long>();
     EXPECT_EQ(StoredCoins(dir), banked[take]);
+    // Each level's main menu offers a video too (the level-2 upgrade).
     const int offers = CountLines(dir / "trace.jsonl", "onEndCoinMultiplierScreenShown") +
-                       CountLines(dir / "trace.jsonl", "onGameLostStateEntered");
+                       CountLines(dir / "trace.jsonl", "onGameLostStateEntered") +
+                       summary["levels"].get<int>();
     EXPECT_GE(offers, 1);
     EXPECT_LE(CountLines(dir / "channel_statistics.jsonl", "\"ad_video_ready\""), 3 * offers);
   }

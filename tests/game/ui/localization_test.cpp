@@ -238,6 +238,13 @@ TEST_F(LocalizationTest, TheLanguagePanelListsEveryLanguageAndChoosingOneStoresI
   EXPECT_TRUE(panel->LanguageOptions()[1]->IsSelected());
   EXPECT_EQ(panel->LanguageOptions()[1]->optioinBgImage->color,
             panel->LanguageOptions()[1]->selectedColor);
+
+  // A stored name the game does not know: English is on show, so it is marked.
+  store->SetString(save_keys::kCurrentLanguageName, "Klingon");
+  session->onLanguageUpdated.Invoke();
+  StepFrames(1);
+  EXPECT_TRUE(panel->LanguageOptions()[0]->IsSelected());
+  EXPECT_FALSE(panel->LanguageOptions()[1]->IsSelected());
 }
 
 // Broken content: a resource without its root and an entry without a name.

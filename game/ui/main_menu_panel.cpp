@@ -1,0 +1,295 @@
+#include "game/ui/main_menu_panel.h"
+
+#include "engine/core/engine.h"
+#include "game/core/game_events.h"
+#include "game/core/save_data_manager.h"
+#include "game/services/ad_manager.h"
+#include "game/services/rewarded_video_type.h"
+#include "game/services/rv_datum.h"
+#include "game/services/sdk_manager.h"
+
+namespace game {
+
+namespace {
+
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (engine::GameObject* o = object.Get()) o->SetActive(shown);
+}
+void Show(const engine::Ref<engine::Button>& button, bool shown) {
+  if (engine::Button* b = button.Get()) b->Owner().SetActive(shown);
+}
+bool Shown(const engine::Ref<engine::GameObject>& object) {
+  engine::GameObject* o = object.Get();
+  return o && o->ActiveSelf();
+}
+
+}  // namespace
+
+void MainMenuPanel::Fields(engine::FieldVisitor& v) {
+  v("bonusRVPanel", bonusRVPanel);
+  v("miniVideo", miniVideo);
+  v("gameTip", gameTip);
+  v("gameReward", gameReward);
+  v("characterShopButtonUI", characterShopButtonUI);
+  v("openCharacterSelectionMenuButton", openCharacterSelectionMenuButton);
+  v("closeCharacterSelectionMenuButton", closeCharacterSelectionMenuButton);
+  v("openFoodShopButton", openFoodShopButton);
+  v("closeFoodShopButton", closeFoodShopButton);
+  v("mainMenuTutorial", mainMenuTutorial);
+  v("noThanksButton", noThanksButton);
+  v("mainMenuFirstTouchController", mainMenuFirstTouchController);
+  v("characterSelectionScreenController", characterSelectionScreenController);
+  v("foodSelectionPanel", foodSelectionPanel);
+  v("ratingsAppUIPanel", ratingsAppUIPanel);
+  v("level2UpgradeButton", level2UpgradeButton);
+}
+
+bool MainMenuPanel::IsCharacterShopOpen() const {
+  return Shown(characterSelectionScreenController);
+}
+bool MainMenuPanel::IsFoodShopOpen() const {
+  return Shown(foodSelectionPanel);
+}
+
+void MainMenuPanel::OnEnable() {
+  const AdManager* ads = AdManager::SceneInstance();
+  const bool videoAvailable = ads && ads->IsRewardVideoAvailable();
+  Show(bonusRVPanel, videoAvailable);
+  previousBonusRVPanelActiveState = videoAvailable;
+  Show(level2UpgradeButton, videoAvailable);
+
+  OpenCrossPromotion();
+  AddExitDialogListener();
+
+  Show(mainMenuTutorial, true);
+  Show(noThanksButton, true);
+
+  if (!subscribed_) {
+    subscribed_ = true;
+    if (GameEvents* hub = GameEvents::SceneInstance()) {
+      hub->onBonusRVAppliedWithCharacterShopDisable.AddListener(
+          this, &MainMenuPanel::HandleBonusRVAppliedWithCharacterShopDisable);
+      hub->onMainMenuFirstTouchReceived.AddListener(
+          this, &MainMenuPanel::HandleMainMenuFirstTouchReceived);
+      hub->onBonusRVGrantedFlowStarted.AddListener(this,
+                                                   &MainMenuPanel::HandleBonusRVGrantedFlowStarted);
+      hub->onBonusRVGrantedFlowComplete.AddListener(
+          this, &MainMenuPanel::HandleBonusRVGrantedFlowComplete);
+      hub->onSettingsMenuOpened.AddListener(this, &MainMenuPanel::HandleSettingsMenuOpened);
+    }
+    if (engine::Button* b = openCharacterSelectionMenuButton.Get())
+      b->onClick.AddListener(this, &MainMenuPanel::OpenCharacterSelectionMenu);
+    if (engine::Button* b = closeCharacterSelectionMenuButton.Get())
+      b->onClick.AddListener(this, &MainMenuPanel::CloseCharacterSelectionMenu);
+    if (engine::Button* b = openFoodShopButton.Get())
+      b->onClick.AddListener(this, &MainMenuPanel::OpenFoodSelectionMenu);
+    if (engine::Button* b = closeFoodShopButton.Get())
+      b->onClick.AddListener(this, &MainMenuPanel::CloseFoodSelectionMenu);
+    if (engine::Button* b = level2UpgradeButton.Get())
+      b->onClick.AddListener(this, &MainMenuPanel::ShowLevel2UpgradeRV);
+  }
+
+  Show(openCharacterSelectionMenuButton, true);
+  Show(mainMenuFirstTouchController, true);
+  Show(foodSelectionPanel, false);
+  Show(ratingsAppUIPanel, false);
+  Show(gameTip, false);
+}
+
+void MainMenuPanel::OnStart() {
+  if (GameEvents* hub = GameEvents::SceneInstance())
+    hub->onRunnerStateEntered.AddListener(this, &MainMenuPanel::HandleRunnerStateEntered);
+  SDKManager::ShowBanner();
+}
+
+void MainMenuPanel::OnDisable() {
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  Show(gameTip, save && save->CurrentLevel() == 1);
+  CloseCrossPromotion();
+}
+
+void MainMenuPanel::OnDestroy() {
+  // The exit-dialog event lives for the run: nothing of this panel stays on it.
+  if (auto* exitNotify = SDKManager::ExitGameNotify()) exitNotify->RemoveListenersOf(this);
+  if (GameEvents* hub = GameEvents::SceneInstance()) {
+    hub->onBonusRVAppliedWithCharacterShopDisable.RemoveListenersOf(this);
+    hub->onMainMenuFirstTouchReceived.RemoveListenersOf(this);
+    hub->onBonusRVGrantedFlowStarted.RemoveListenersOf(this);
+    hub->onBonusRVGrantedFlowComplete.RemoveListenersOf(this);
+    hub->onSettingsMenuOpened.RemoveListenersOf(this);
+    hub->onRunnerStateEntered.RemoveListenersOf(this);
+  }
+  if (waitingForVideo_) EndLevel2VideoWait();
+}
+
+// --- Shops ---
+
+void MainMenuPanel::OpenCharacterSelectionMenu() {
+  OpenShop(true);
+}
+void MainMenuPanel::OpenFoodSelectionMenu() {
+  OpenShop(false);
+}
+void MainMenuPanel::CloseCharacterSelectionMenu() {
+  CloseShops(true);
+}
+void MainMenuPanel::CloseFoodSelectionMenu() {
+  CloseShops(false);
+}
+
+void MainMenuPanel::OpenShop(bool character) {
+  // Switching from one shop to the other keeps what was remembered when
+  // the first one opened.
+  if (!IsCharacterShopOpen() && !IsFoodShopOpen())
+    previousBonusRVPanelActiveState = Shown(bonusRVPanel);
+  Show(bonusRVPanel, false);
+  Show(openCharacterSelectionMenuButton, false);
+  Show(openFoodShopButton, false);
+  Show(mainMenuFirstTouchController, false);
+
+  Show(characterSelectionScreenController, character);
+  Show(foodSelectionPanel, !character);
+  Show(mainMenuTutorial, false);
+
+  if (GameEvents* hub = GameEvents::SceneInstance()) {
+    if (character)
+      hub->onCharacterSelectionPanelOpened.Invoke();
+    else
+      hub->onFoodSelectionPanelOpened.Invoke();
+  }
+  CloseCrossPromotion();
+  RemoveExitDialogListener();
+}
+
+void MainMenuPanel::CloseShops(bool characterEvent) {
+  const bool characterWasOpen = IsCharacterShopOpen();
+  if (!characterWasOpen && !IsFoodShopOpen()) return;
+  Show(characterSelectionScreenController, false);
+  Show(foodSelectionPanel, false);
+  Show(openCharacterSelectionMenuButton, true);
+  Show(openFoodShopButton, true);
+  Show(mainMenuFirstTouchController, true);
+  Show(mainMenuTutorial, true);
+  Show(bonusRVPanel, previousBonusRVPanelActiveState);
+  if (characterEvent && characterWasOpen) {
+    if (GameEvents* hub = GameEvents::SceneInstance())
+      hub->onCharacterSelectionPanelClosed.Invoke();
+  }
+  OpenCrossPromotion();
+  AddExitDialogListener();
+}
+
+// --- The cross-promotion strip and the exit dialog ---
+
+bool MainMenuPanel::MenuShows() const {
+  return IsActiveAndEnabled() && !IsCharacterShopOpen() && !IsFoodShopOpen();
+}
+
+void MainMenuPanel::OpenCrossPromotion() {
+  engine::RectTransform* rect = miniVideo.Get();
+  if (!rect || !MenuShows()) return;
+  SDKManager::OpenAdMore(*rect);
+  crossPromotionOpen_ = true;
+}
+
+void MainMenuPanel::CloseCrossPromotion() {
+  if (!crossPromotionOpen_) return;
+  SDKManager::CloseAdMore();
+  crossPromotionOpen_ = false;
+}
+
+void MainMenuPanel::AddExitDialogListener() {
+  auto* exitNotify = SDKManager::ExitGameNotify();
+  if (!exitNotify || exitNotify->HasListener(this, &MainMenuPanel::HandleExitGameNotify)) return;
+  exitNotify->AddListener(this, &MainMenuPanel::HandleExitGameNotify);
+}
+
+void MainMenuPanel::RemoveExitDialogListener() {
+  if (auto* exitNotify = SDKManager::ExitGameNotify())
+    exitNotify->RemoveListener(this, &MainMenuPanel::HandleExitGameNotify);
+}
+
+void MainMenuPanel::HandleExitGameNotify(bool isOpen) {
+  if (isOpen)
+    CloseCrossPromotion();
+  else
+    OpenCrossPromotion();  // only while the menu shows and no shop is open
+}
+
+// --- Hub events ---
+
+void MainMenuPanel::HandleBonusRVAppliedWithCharacterShopDisable() {
+  Show(characterShopButtonUI, false);
+}
+
+void MainMenuPanel::HandleMainMenuFirstTouchReceived() {
+  Show(openCharacterSelectionMenuButton, false);
+}
+
+void MainMenuPanel::HandleBonusRVGrantedFlowStarted() {
+  Show(openFoodShopButton, false);
+  Show(characterShopButtonUI, false);
+  Show(mainMenuTutorial, false);
+  Show(noThanksButton, false);
+}
+
+void MainMenuPanel::HandleBonusRVGrantedFlowComplete() {
+  Show(mainMenuTutorial, true);
+}
+
+void MainMenuPanel::HandleSettingsMenuOpened() {
+  if (IsFoodShopOpen()) CloseFoodSelectionMenu();
+  if (IsCharacterShopOpen()) CloseCharacterSelectionMenu();
+}
+
+void MainMenuPanel::HandleRunnerStateEntered() {
+  Show(gameTip, false);
+  Show(gameReward, false);
+  if (GameEvents* hub = GameEvents::SceneInstance())
+    hub->onRunnerStateEntered.RemoveListener(this, &MainMenuPanel::HandleRunnerStateEntered);
+}
+
+// --- The level-2 offer ---
+
+void MainMenuPanel::ShowLevel2UpgradeRV() {
+  GameEvents* hub = GameEvents::SceneInstance();
+  if (hub) hub->onMainMenuLevel2RVClicked.Invoke();
+  AdManager* ads = AdManager::SceneInstance();
+  if (!ads || !ads->IsRewardVideoAvailable() || waitingForVideo_) return;
+  waitingForVideo_ = true;
+  if (engine::Button* b = level2UpgradeButton.Get()) b->interactable = false;
+  if (!ads->onRewardedVideoAdRewarded.HasListener(this, &MainMenuPanel::HandleLevel2Rewarded))
+    ads->onRewardedVideoAdRewarded.AddListener(this, &MainMenuPanel::HandleLevel2Rewarded);
+  if (!ads->onRewardedVideoAdClosed.HasListener(this, &MainMenuPanel::HandleLevel2Closed))
+    ads->onRewardedVideoAdClosed.AddListener(this, &MainMenuPanel::HandleLevel2Closed);
+  // A video that could not be shown ends the wait like one closed without reward.
+  if (!ads->onRewardedVideoAdShowFailedEvent.HasListener(this, &MainMenuPanel::HandleLevel2Closed))
+    ads->onRewardedVideoAdShowFailedEvent.AddListener(this, &MainMenuPanel::HandleLevel2Closed);
+  ads->ShowRewardVideo(RewardedVideoType::Level2Upgrade, rv_placements::kLevel2Upgrade);
+}
+
+void MainMenuPanel::HandleLevel2Rewarded(const RVDatum* datum) {
+  if (!IsRewardedVideoOfType(datum, RewardedVideoType::Level2Upgrade)) return;
+  if (AdManager* ads = AdManager::SceneInstance())
+    ads->onRewardedVideoAdRewarded.RemoveListener(this, &MainMenuPanel::HandleLevel2Rewarded);
+  // Taken: the offer does not stay up to be taken again.
+  Show(level2UpgradeButton, false);
+  if (GameEvents* hub = GameEvents::SceneInstance()) hub->onMainMenuLevel2RVRewarded.Invoke();
+}
+
+void MainMenuPanel::HandleLevel2Closed(const RVDatum* datum) {
+  if (!IsRewardedVideoOfType(datum, RewardedVideoType::Level2Upgrade)) return;
+  EndLevel2VideoWait();
+}
+
+void MainMenuPanel::EndLevel2VideoWait() {
+  if (AdManager* ads = AdManager::SceneInstance()) {
+    ads->onRewardedVideoAdRewarded.RemoveListener(this, &MainMenuPanel::HandleLevel2Rewarded);
+    ads->onRewardedVideoAdClosed.RemoveListener(this, &MainMenuPanel::HandleLevel2Closed);
+    ads->onRewardedVideoAdShowFailedEvent.RemoveListener(this, &MainMenuPanel::HandleLevel2Closed);
+  }
+  waitingForVideo_ = false;
+  if (engine::Button* b = level2UpgradeButton.Get()) b->interactable = true;
+}
+
+}  // namespace game
