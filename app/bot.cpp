@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/assets/assets.h"
-#include "engine/assets/templates.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_components.h"
@@ -39,6 +38,7 @@
 #include "game/meta/progression_unlock.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/end_coins_multiplier_ui.h"
+#include "game/ui/main_menu_panel.h"
 #include "game/ui/revive_after_death_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/world/coins.h"
@@ -50,11 +50,6 @@ namespace app {
 
 namespace {
 
-engine::InstantiateOptions ChildOf(engine::GameObject* parent) {
-  engine::InstantiateOptions options;
-  options.parent = parent;
-  return options;
-}
 constexpr float kStickTravel = 90.0f;  // pixels the bot moves its finger from the stick's centre
 constexpr float kMenuWait = 0.4f;      // seconds a player looks at the menu before tapping
 constexpr float kLookAhead = 14.0f;    // metres of bridge the bot reads ahead
@@ -79,8 +74,6 @@ constexpr const char* kDebugLoadButton = "UI/Overlays/DebugMenu/Panel/Load";
 constexpr int kShopMaxFrames = 600;       // a shop visit the bot gives up on
 constexpr int kShopCloseWaitFrames = 12;  // after a close tap, before the bot hides the panel
 constexpr float kFoodChance = 0.5f;       // how often the bot visits the food shop
-constexpr const char* kCharacterShopPath = "templates/ui/character_shop";
-constexpr const char* kFoodShopPath = "templates/ui/food_shop";
 
 // The settings and the save, as the shops read them.
 const game::GameSettings* ShopSettings() {
@@ -559,25 +552,19 @@ bool Bot::TapButton(game::ScreenType screen, engine::Button* button, const std::
 
 // ------------------------------------------------------------- shopping
 
-engine::GameObject* Bot::ShopPanel(const char* name, const char* templatePath) {
-  engine::GameObject* panel = nullptr;
-  if (std::string_view(name) == "CharacterShop") {
-    if (auto* shop = engine_.FindObjectOfType<game::CharacterSelectionScreenController>(true))
-      panel = &shop->Owner();
-  } else if (auto* shop = engine_.FindObjectOfType<game::FoodSelectionPanel>(true)) {
-    panel = &shop->Owner();
-  }
-  if (!panel) {
-    // A main menu without the shops in it: the bot brings the panel onto the
-    // game's canvas itself, once per level, where the menu would hold it.
-    auto* canvas = engine_.FindObjectOfType<engine::Canvas>();
-    auto* templates = engine_.GetModule<engine::Templates>();
-    if (!canvas || !templates) return nullptr;
-    panel = templates->Instantiate(templatePath, ChildOf(&canvas->Owner()));
-  }
-  // Shown the way the main menu shows it: its object made active.
-  if (panel && !panel->ActiveSelf()) panel->SetActive(true);
-  return panel;
+engine::GameObject* Bot::OpenShop(engine::GameObject* panel, const char* openButton,
+                                  bool& waiting) {
+  waiting = false;
+  if (!panel) return nullptr;
+  if (panel->ActiveInHierarchy()) return panel;
+  // Like a player: the main menu's button opens the shop.
+  auto* menu = engine_.FindObjectOfType<game::MainMenuPanel>();
+  engine::GameObject* object = menu ? menu->Owner().Find(openButton) : nullptr;
+  auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
+  if (!button || ++shopFrames_ > kShopMaxFrames) return nullptr;
+  TapButton(game::ScreenType::Game, button, std::string("MainMenu/") + openButton);
+  waiting = true;
+  return nullptr;
 }
 
 bool Bot::CloseShop(engine::GameObject& panel, const char* closePath) {
@@ -585,8 +572,12 @@ bool Bot::CloseShop(engine::GameObject& panel, const char* closePath) {
   engine::GameObject* close = panel.Find(closePath);
   auto* button = close ? close->GetComponent<engine::Button>() : nullptr;
   if (coinsBeforeTap_ == -2) {
-    // Tapped: the main menu hides the panel. Without one, the bot does.
-    if (++shopFrames_ >= kShopCloseWaitFrames) panel.SetActive(false);
+    // Tapped: the main menu hides the panel; if it does not, the bot says so
+    // and hides it, so the level still starts.
+    if (++shopFrames_ >= kShopCloseWaitFrames) {
+      engine_.GetLog().Warningf("bot: the {} stayed open after its close button", panel.Name());
+      panel.SetActive(false);
+    }
     return !panel.ActiveInHierarchy();
   }
   if (TapButton(game::ScreenType::Game, button, std::string(panel.Name()) + "/" + closePath)) {
@@ -625,10 +616,13 @@ bool Bot::CharacterShopStep() {
   const game::GameSettings* settings = ShopSettings();
   game::SaveDataManager* save = game::SaveDataManager::SceneInstance();
   if (!settings || !save) return false;
-  engine::GameObject* panel = ShopPanel("CharacterShop", kCharacterShopPath);
-  auto* shop = panel ? panel->GetComponent<game::CharacterSelectionScreenController>() : nullptr;
-  if (!shop) return false;
-  if (coinsBeforeTap_ == -2) return !CloseShop(*panel, "CloseButton");
+  auto* found = engine_.FindObjectOfType<game::CharacterSelectionScreenController>(true);
+  if (coinsBeforeTap_ == -2) return found && !CloseShop(found->Owner(), "CloseButton");
+  bool waiting = false;
+  engine::GameObject* panel =
+      OpenShop(found ? &found->Owner() : nullptr, "CharacterButton", waiting);
+  if (!panel) return waiting;
+  auto* shop = panel->GetComponent<game::CharacterSelectionScreenController>();
   if (coinsBeforeTap_ >= 0) {  // a tile was tapped: the purchase shows in the save
     if (!save->GetCharacterUnlocked(pendingCharacter_)) {
       // A video tile waits for its video; a coin tile answers at once.
@@ -697,10 +691,12 @@ bool Bot::FoodShopStep() {
   const game::GameSettings* settings = ShopSettings();
   game::SaveDataManager* save = game::SaveDataManager::SceneInstance();
   if (!settings || !save) return false;
-  engine::GameObject* panel = ShopPanel("FoodShop", kFoodShopPath);
-  auto* shop = panel ? panel->GetComponent<game::FoodSelectionPanel>() : nullptr;
-  if (!shop) return false;
-  if (coinsBeforeTap_ == -2) return !CloseShop(*panel, "CloseButton");
+  auto* found = engine_.FindObjectOfType<game::FoodSelectionPanel>(true);
+  if (coinsBeforeTap_ == -2) return found && !CloseShop(found->Owner(), "CloseButton");
+  bool waiting = false;
+  engine::GameObject* panel = OpenShop(found ? &found->Owner() : nullptr, "FoodButton", waiting);
+  if (!panel) return waiting;
+  auto* shop = panel->GetComponent<game::FoodSelectionPanel>();
   if (coinsBeforeTap_ >= 0) {
     const int spent = coinsBeforeTap_ - save->NumberOfPlayerCoins();
     if (spent > 0) {

@@ -62,7 +62,9 @@ class Bot {
   bool CharacterShopStep();
   bool FoodShopStep();
   // Shows a shop panel as the main menu does, or taps its close button.
-  engine::GameObject* ShopPanel(const char* name, const char* templatePath);
+  // The shop's panel once it shows; until then the bot presses the main menu's
+  // button that opens it (nullptr, with `waiting` set while that is on its way).
+  engine::GameObject* OpenShop(engine::GameObject* panel, const char* openButton, bool& waiting);
   bool CloseShop(engine::GameObject& panel, const char* closePath);
   void OnIsland();
   void OnBridge();
