@@ -495,7 +495,7 @@ bool Bot::OpenDebugMenu() {
       if (devcodeFrames_ < kDevcodeTapFrames) return true;
       const glm::vec2 screen = Screen();
       const bool up = devcodeTaps_[devcodeNext_++];
-      Tap({screen.x * 0.5f, screen.y * (up ? 0.2f : 0.8f)});
+      Tap({screen.x * 0.5f, screen.y * (up ? 0.3f : 0.8f)});  // clear of the menu's buttons
       devcodeFrames_ = 0;
       if (devcodeNext_ == devcodeTaps_.size()) devcode_ = Devcode::Panel;
       return true;

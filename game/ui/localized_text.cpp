@@ -28,7 +28,7 @@ void LocalizedText::OnDestroy() {
 
 void LocalizedText::Refresh() {
   const LocalizationManager* manager = LocalizationManager::SceneInstance();
-  if (!manager) return;
+  if (!manager || key.empty()) return;  // no key yet: the code that fills it sets one
   if (engine::Text* label = Owner().GetComponent<engine::Text>()) {
     label->text = manager->GetTextOrKey(key);
   } else if (engine::TextLabel* worldLabel = Owner().GetComponent<engine::TextLabel>()) {

@@ -3,7 +3,8 @@
 // the Text label (or the world's TextLabel) on its own object when it starts and at every
 // onLanguageTextUpdate. A key the language lacks shows the key itself (with
 // a warning once per run). Without a LocalizationManager in the scene the
-// label keeps its authored text.
+// label keeps its authored text, and so does a label whose key is still empty
+// (a tile's name, filled in by its code).
 #include <string>
 
 #include "engine/core/component.h"
