@@ -10,6 +10,7 @@
 #include "game/util/random_destroy.h"
 #include "game/util/random_transform.h"
 #include "game/util/select_random_child.h"
+#include "game/util/spinner.h"
 #include "game/util/trigger_events.h"
 
 namespace game {
@@ -17,6 +18,7 @@ namespace game {
 void RegisterUtilComponents(engine::ComponentRegistry& registry) {
   registry.Register<RandomTransform>("RandomTransform");
   registry.Register<SelectRandomChild>("SelectRandomChild");
+  registry.Register<Spinner>("Spinner");
   registry.Register<RandomDestroy>("RandomDestroy");
   registry.Register<RandomAnimatorController>("RandomAnimatorController");
   registry.Register<ParticleEffectController>("ParticleEffectController");
