@@ -47,6 +47,10 @@ void FightFeedback::OnDisable() {
   ApplyToCamera();
 }
 
+bool FightFeedback::HitStopActive() const {
+  return hitStopLeft_ > 0.0f && GetEngine().GetTime().TimeScale() == hitStopTimeScale;
+}
+
 bool FightFeedback::ReducedMotion() const {
   const SaveDataManager* save = SaveDataManager::SceneInstance();
   return save && save->ReducedMotion();
@@ -84,7 +88,13 @@ void FightFeedback::OnUpdate() {
   engine::Time& time = GetEngine().GetTime();
   const float dt = time.unscaledDeltaTime;
   if (hitStopLeft_ > 0.0f) {
-    if (time.TimeScale() != hitStopTimeScale) {
+    const float scale = time.TimeScale();
+    if (scale == 0.0f) {
+      // Paused (the window lost focus, an exit dialog, an ad): the stop
+      // waits. A pause that puts this scale back hands the rest of the stop
+      // back too, and the stop still ends; one that ends at another scale
+      // has taken it over.
+    } else if (scale != hitStopTimeScale) {
       hitStopLeft_ = 0.0f;  // taken over (an ad, the slow motion): theirs to give back
     } else if ((hitStopLeft_ -= dt) <= 0.0f) {
       hitStopLeft_ = 0.0f;

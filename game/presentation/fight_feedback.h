@@ -8,7 +8,8 @@
 // seconds. The hit-stop takes the time scale only when nothing else holds it
 // (it reads exactly 1): never under the kick's slow motion, an interstitial
 // or a pause. It gives the time scale back to 1 only if it still reads the
-// hit-stop's value, so whoever took it over in the meantime keeps it. Both
+// hit-stop's value, so whoever took it over in the meantime keeps it; a pause
+// (time scale 0) that gives its value back lets the stop run out. Both
 // stay off while the save data's ReducedMotion is on.
 //
 // During the kick's slow motion (from its slow-motion point to its end
@@ -42,7 +43,8 @@ class FightFeedback : public SceneSingleton<FightFeedback> {
   void OnUpdate() override;
 
   // Run-time state, for tests.
-  bool HitStopActive() const { return hitStopLeft_ > 0.0f; }
+  // The hit-stop holds the time scale now (not while a pause holds it).
+  bool HitStopActive() const;
   bool Shaking() const { return shakeLeft_ > 0.0f; }
   float Zoom() const { return zoom_; }
 

@@ -103,6 +103,22 @@ TEST_F(FeedbackTest, TheHitStopNeverTakesOrGivesBackATimeScaleSomeoneElseHolds) 
   }
 }
 
+// A pause that keeps the time scale aside and puts it back (the window
+// losing focus) must not leave the game crawling at the hit-stop's scale.
+TEST_F(FeedbackTest, APauseDuringTheStopThatGivesItsScaleBackLetsTheStopEnd) {
+  Start();
+  Punch();
+  Step(2);
+  const float kept = Scale();
+  engine->GetTime().SetTimeScale(0.0f);
+  Step(30);  // longer than the whole stop, in real time
+  EXPECT_FLOAT_EQ(Scale(), 0.0f) << "the pause holds";
+  engine->GetTime().SetTimeScale(kept);
+  Step(8);
+  EXPECT_FLOAT_EQ(Scale(), 1.0f);
+  EXPECT_FALSE(feedback->HitStopActive());
+}
+
 TEST_F(FeedbackTest, ASecondPunchDuringTheStopRenewsItAndStillGivesTheScaleBack) {
   Start();
   Punch();

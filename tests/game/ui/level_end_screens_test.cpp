@@ -773,6 +773,36 @@ TEST_F(LevelEndTest, EveryOutcomeOfTheReviveVideoLeavesNoListeners) {
   }
 }
 
+// The lost screen is still up for a moment after the reward while it
+// leaves: a second press there must not play another video and revive the
+// living player again (in the middle of the boss's fall, say). The next
+// death brings a fresh offer.
+TEST_F(LevelEndTest, OneRewardedVideoRevivesOncePerDeath) {
+  Boot();
+  int revived = 0;
+  Player()->onCharacterRevived.AddListener(nullptr, [&revived] { ++revived; });
+  LoseLevel();
+  Frame();
+  ASSERT_EQ(Press(kRevive), engine::PressResult::Clicked);
+  ASSERT_TRUE(StepUntil([&revived] { return revived == 1; }));
+  ASSERT_TRUE(StepUntil([this] { return !Revive()->IsWaitingForVideo(); }, 8));
+  // This fixture's screens switch at once; the game's lost screen fades out
+  // and its button still takes a press: the button's action, as it comes.
+  EXPECT_FALSE(Interactable(kRevive));
+  Revive()->Revive();
+  Frame(static_cast<int>(1.0f / kFrame));
+  EXPECT_EQ(adService->RewardedVideoRequestCount(), 1);
+  EXPECT_EQ(revived, 1);
+
+  LoseLevel();
+  Frame();
+  EXPECT_TRUE(Interactable(kRevive)) << "a new death, a new offer";
+  EXPECT_EQ(Press(kRevive), engine::PressResult::Clicked);
+  ASSERT_TRUE(StepUntil([&revived] { return revived == 2; }));
+  EXPECT_EQ(VideoListeners(), 0);
+  EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
+}
+
 TEST_F(LevelEndTest, ARewardOfAnotherOfferDoesNotRevive) {
   Boot();
   int revived = 0;
