@@ -722,6 +722,36 @@ TEST_F(LevelEndTest, TheRestartButtonComesAfterTwoSecondsAndRestartsTheSameLevel
   EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
 }
 
+// Without a video to watch the revive offer is hidden and the restart button
+// takes its place in the panel; with one, the restart sits at its own place
+// below the panel.
+TEST_F(LevelEndTest, TheRestartButtonTakesTheReviveOffersPlaceWhenThereIsNoVideo) {
+  for (const engine::AdsMode fill : {engine::AdsMode::Always, engine::AdsMode::Never}) {
+    SCOPED_TRACE(fill == engine::AdsMode::Always ? "always" : "never");
+    options.fill = fill;
+    Boot();
+    auto* restart = engine::FindWidget<engine::RectTransform>(*engine, kRestart);
+    auto* revive = engine::FindWidget<engine::RectTransform>(*engine, kRevive);
+    ASSERT_TRUE(restart && revive);
+    const glm::vec2 authored = restart->AnchoredPosition();
+    const glm::vec2 authoredAnchor = restart->anchorMin;
+    LoseLevel();
+    ASSERT_TRUE(StepUntil([this] { return Visible(kRestart); }, 4));
+    if (fill == engine::AdsMode::Never) {
+      EXPECT_FALSE(Visible(kRevive));
+      EXPECT_EQ(restart->anchorMin, revive->anchorMin);
+      EXPECT_EQ(restart->pivot, revive->pivot);
+      EXPECT_EQ(restart->AnchoredPosition(), revive->AnchoredPosition());
+    } else {
+      EXPECT_TRUE(Visible(kRevive));
+      EXPECT_EQ(restart->anchorMin, authoredAnchor);
+      EXPECT_EQ(restart->AnchoredPosition(), authored);
+    }
+    EXPECT_EQ(Press(kRestart), engine::PressResult::Clicked);
+    Shutdown();
+  }
+}
+
 TEST_F(LevelEndTest, EveryOutcomeOfTheReviveVideoLeavesNoListeners) {
   const VideoOutcomeCase cases[] = {
       {"rewarded", engine::AdsMode::Always, true, false, true},
