@@ -20,6 +20,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/services/ad_service.h"
+#include "engine/services/channel_service.h"
 #include "engine/ui/ui.h"
 #include "game/character/character_components.h"
 #include "game/character/player_character.h"
@@ -540,6 +541,26 @@ TEST_F(LevelEndTest, TheMultiplierPaysTheLevelCoinsTimesTheHighlightedBlock) {
   EXPECT_EQ(StoredCoins(), 390);
   EXPECT_EQ(StoredLevel(), 5);
   EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
+}
+
+// The channel's native ad covers the middle of the screen, where the
+// multiplier card's blocks are: it is closed while the card is up.
+TEST_F(LevelEndTest, NoNativeAdCoversTheMultiplierCard) {
+  options.multiplierDue = true;
+  Boot();
+  const auto nativeOnShow = [] {
+    engine::ChannelService* channel = SDKManager::Channel();
+    if (!channel) return false;
+    for (const engine::ChannelAdView& ad : channel->AdsOnShow())
+      if (ad.kind == engine::ChannelAdView::Kind::Native) return true;
+    return false;
+  };
+  WinLevel();
+  EXPECT_TRUE(StepUntil(nativeOnShow, 8)) << "the won screen shows the native ad";
+  ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }));
+  EXPECT_FALSE(nativeOnShow()) << "the moment the card opens";
+  Frame(8);
+  EXPECT_FALSE(nativeOnShow()) << "nor does it come back while the card is up";
 }
 
 TEST_F(LevelEndTest, TheSweepingHandHighlightsEveryBlockInTurn) {
