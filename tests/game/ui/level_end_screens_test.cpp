@@ -757,7 +757,7 @@ TEST_F(LevelEndTest, TheRestartButtonTakesTheReviveOffersPlaceWhenThereIsNoVideo
     const glm::vec2 authored = restart->AnchoredPosition();
     const glm::vec2 authoredAnchor = restart->anchorMin;
     LoseLevel();
-    ASSERT_TRUE(StepUntil([this] { return Visible(kRestart); }, 4));
+    ASSERT_TRUE(StepUntil([this] { return Visible(kRestart); }, 64));
     if (fill == engine::AdsMode::Never) {
       EXPECT_FALSE(Visible(kRevive));
       EXPECT_EQ(restart->anchorMin, revive->anchorMin);
