@@ -122,6 +122,36 @@ TEST_F(AdOverlayTest, TheOverlayShowsTheVideoWithItsCountdownAndClosingItEarlyGi
   EXPECT_EQ(closes, 2);
 }
 
+// The countdown and the bar read the same clock: the number is never more
+// than half a second from the time the bar shows left.
+TEST(AdCountdownClock, TheNumberAndTheBarAgree) {
+  struct Case {
+    float total, left;
+    int seconds;
+    float progress;
+  };
+  const Case cases[] = {
+      {3.0f, 3.0f, 3, 0.0f},     // just started
+      {3.0f, 2.55f, 3, 0.15f},   // 15 % played
+      {3.0f, 1.6f, 2, 0.4667f},  //
+      {3.0f, 1.11f, 1, 0.63f},   // 63 % played: about a second left
+      {3.0f, 0.2f, 1, 0.9333f},  // the last moments still count "1"
+      {3.0f, 0.0f, 0, 1.0f},     // over
+      {3.0f, -0.5f, 0, 1.0f},    // overshoot reads as over
+      {3.0f, 4.0f, 3, 0.0f},     // more left than the whole: as at the start
+      {0.0f, 0.0f, 0, 1.0f},     // an ad of no length
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " of " << c.total);
+    engine::AdView view;
+    view.totalSeconds = c.total;
+    view.secondsLeft = c.left;
+    const AdCountdown clock = ReadAdCountdown(view);
+    EXPECT_EQ(clock.seconds, c.seconds);
+    EXPECT_NEAR(clock.progress, c.progress, 1e-3f);
+  }
+}
+
 TEST_F(AdOverlayTest, ARewardedVideoButtonFollowsTheAvailabilityAndKeepsListeningWhileHidden) {
   e.BeginBuild();
   engine::GameObject& offer = game->CreateObject("Offer");

@@ -20,6 +20,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/services/ad_service.h"
+#include "engine/services/channel_service.h"
 #include "engine/ui/ui.h"
 #include "game/character/character_components.h"
 #include "game/character/player_character.h"
@@ -542,6 +543,26 @@ TEST_F(LevelEndTest, TheMultiplierPaysTheLevelCoinsTimesTheHighlightedBlock) {
   EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
 }
 
+// The channel's native ad covers the middle of the screen, where the
+// multiplier card's blocks are: it is closed while the card is up.
+TEST_F(LevelEndTest, NoNativeAdCoversTheMultiplierCard) {
+  options.multiplierDue = true;
+  Boot();
+  const auto nativeOnShow = [] {
+    engine::ChannelService* channel = SDKManager::Channel();
+    if (!channel) return false;
+    for (const engine::ChannelAdView& ad : channel->AdsOnShow())
+      if (ad.kind == engine::ChannelAdView::Kind::Native) return true;
+    return false;
+  };
+  WinLevel();
+  EXPECT_TRUE(StepUntil(nativeOnShow, 8)) << "the won screen shows the native ad";
+  ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }));
+  EXPECT_FALSE(nativeOnShow()) << "the moment the card opens";
+  Frame(8);
+  EXPECT_FALSE(nativeOnShow()) << "nor does it come back while the card is up";
+}
+
 TEST_F(LevelEndTest, TheSweepingHandHighlightsEveryBlockInTurn) {
   options.multiplierDue = true;
   options.handSweeps = true;
@@ -720,6 +741,36 @@ TEST_F(LevelEndTest, TheRestartButtonComesAfterTwoSecondsAndRestartsTheSameLevel
   EXPECT_EQ(StoredCoins(), 30) << "a lost level banks nothing";
   EXPECT_EQ(Count("onGameLost"), 1);
   EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
+}
+
+// Without a video to watch the revive offer is hidden and the restart button
+// takes its place in the panel; with one, the restart sits at its own place
+// below the panel.
+TEST_F(LevelEndTest, TheRestartButtonTakesTheReviveOffersPlaceWhenThereIsNoVideo) {
+  for (const engine::AdsMode fill : {engine::AdsMode::Always, engine::AdsMode::Never}) {
+    SCOPED_TRACE(fill == engine::AdsMode::Always ? "always" : "never");
+    options.fill = fill;
+    Boot();
+    auto* restart = engine::FindWidget<engine::RectTransform>(*engine, kRestart);
+    auto* revive = engine::FindWidget<engine::RectTransform>(*engine, kRevive);
+    ASSERT_TRUE(restart && revive);
+    const glm::vec2 authored = restart->AnchoredPosition();
+    const glm::vec2 authoredAnchor = restart->anchorMin;
+    LoseLevel();
+    ASSERT_TRUE(StepUntil([this] { return Visible(kRestart); }, 64));
+    if (fill == engine::AdsMode::Never) {
+      EXPECT_FALSE(Visible(kRevive));
+      EXPECT_EQ(restart->anchorMin, revive->anchorMin);
+      EXPECT_EQ(restart->pivot, revive->pivot);
+      EXPECT_EQ(restart->AnchoredPosition(), revive->AnchoredPosition());
+    } else {
+      EXPECT_TRUE(Visible(kRevive));
+      EXPECT_EQ(restart->anchorMin, authoredAnchor);
+      EXPECT_EQ(restart->AnchoredPosition(), authored);
+    }
+    EXPECT_EQ(Press(kRestart), engine::PressResult::Clicked);
+    Shutdown();
+  }
 }
 
 TEST_F(LevelEndTest, EveryOutcomeOfTheReviveVideoLeavesNoListeners) {
