@@ -68,6 +68,10 @@ constexpr int kBlockMultipliers[] = {2, 3, 5, 3, 2};
 struct LevelEndOptions {
   bool multiplierDue = false;
   engine::AdsMode fill = engine::AdsMode::Always;
+  // The app-store channel and its ads, which decide whether a video is
+  // offered at all ("common" offers one always).
+  std::string channel = "common";
+  engine::AdsMode channelAds = engine::AdsMode::Always;
   bool internetReachable = true;
   int levelCoins = 120;
   // Where the hand's authored sweep holds the fingertip: over this block.
@@ -241,7 +245,8 @@ class LevelEndTest : public test_support::SceneTest {
     WriteContent();
     game::GameDef def = MakeGameDef();
     engine::ChannelServiceDef channel;
-    channel.channelName = "common";
+    channel.channelName = options.channel;
+    channel.adsMode = options.channelAds;
     def.channelService = channel;
     engine::AdServiceDef ads;
     ads.fill = options.fill;
@@ -750,6 +755,8 @@ TEST_F(LevelEndTest, TheRestartButtonTakesTheReviveOffersPlaceWhenThereIsNoVideo
   for (const engine::AdsMode fill : {engine::AdsMode::Always, engine::AdsMode::Never}) {
     SCOPED_TRACE(fill == engine::AdsMode::Always ? "always" : "never");
     options.fill = fill;
+    options.channel = "default";  // the game's own channel
+    options.channelAds = fill;    // as --ads sets both
     Boot();
     auto* restart = engine::FindWidget<engine::RectTransform>(*engine, kRestart);
     auto* revive = engine::FindWidget<engine::RectTransform>(*engine, kRevive);
@@ -757,7 +764,9 @@ TEST_F(LevelEndTest, TheRestartButtonTakesTheReviveOffersPlaceWhenThereIsNoVideo
     const glm::vec2 authored = restart->AnchoredPosition();
     const glm::vec2 authoredAnchor = restart->anchorMin;
     LoseLevel();
-    ASSERT_TRUE(StepUntil([this] { return Visible(kRestart); }, 64));
+    // The button waits out its delay first.
+    ASSERT_TRUE(StepUntil([this] { return Visible(kRestart); },
+                          static_cast<int>((kRestartButtonDelaySeconds + 0.5f) / kFrame)));
     if (fill == engine::AdsMode::Never) {
       EXPECT_FALSE(Visible(kRevive));
       EXPECT_EQ(restart->anchorMin, revive->anchorMin);
