@@ -6,6 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/font.h"
+
 namespace app {
 
 namespace {
@@ -26,6 +32,45 @@ std::string ArgText(std::string_view arg) {
 void FillRect(engine::Bitmap& image, int x0, int y0, int x1, int y1, glm::vec4 color) {
   for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y)
     for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x) image.Set(x, y, color);
+}
+
+// Writes `text` with its top-left at (x, y), `size` pixels to the em, from
+// the fonts' distance fields; right-aligned to x when `right`. Without fonts
+// the plot goes without its words.
+void DrawText(engine::Bitmap& image, engine::FontSet& fonts, std::string_view text, float x,
+              float y, float size, glm::vec4 color, bool right = false) {
+  if (!fonts.HasFonts()) return;
+  engine::TextLayoutParams params;
+  params.size = size;
+  const engine::TextLayout layout = fonts.Layout(text, params);
+  if (right) x -= layout.size.x;
+  const engine::GlyphAtlas& atlas = fonts.Atlas();
+  const int atlasSize = atlas.Size();
+  const std::vector<uint8_t>& field = atlas.Pixels();
+  // Half a pixel of the picture, in field units: the edge's soft band.
+  const float soft = 0.5f * fonts.SdfUnitsPerPixel() * static_cast<float>(fonts.GlyphSize()) / size;
+  for (const engine::GlyphQuad& q : layout.quads) {
+    const int x0 = static_cast<int>(std::floor(x + q.min.x)),
+              x1 = static_cast<int>(std::ceil(x + q.max.x));
+    const int y0 = static_cast<int>(std::floor(y + q.min.y)),
+              y1 = static_cast<int>(std::ceil(y + q.max.y));
+    const glm::vec2 extent = q.max - q.min;
+    if (extent.x <= 0.0f || extent.y <= 0.0f) continue;
+    for (int py = std::max(0, y0); py < std::min(image.height, y1); ++py) {
+      for (int px = std::max(0, x0); px < std::min(image.width, x1); ++px) {
+        const glm::vec2 at((static_cast<float>(px) + 0.5f - x - q.min.x) / extent.x,
+                           (static_cast<float>(py) + 0.5f - y - q.min.y) / extent.y);
+        const glm::vec2 uv = q.uvMin + (q.uvMax - q.uvMin) * at;
+        const int u = std::clamp(static_cast<int>(uv.x * atlasSize), 0, atlasSize - 1);
+        const int v = std::clamp(static_cast<int>(uv.y * atlasSize), 0, atlasSize - 1);
+        const float d = field[static_cast<size_t>(v) * atlasSize + u] / 255.0f;
+        const float cover = std::clamp((d - fonts.SdfEdge() + soft) / (2.0f * soft), 0.0f, 1.0f);
+        if (cover <= 0.0f) continue;
+        const glm::vec4 under = image.At(px, py);
+        image.Set(px, py, glm::mix(under, glm::vec4(glm::vec3(color), 1.0f), cover * color.a));
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -217,14 +262,25 @@ nlohmann::ordered_json BalanceReport::ToJson() const {
 
 engine::Bitmap BalanceReport::Plot() const {
   // One column per level; three panels stacked: outcome, phase times,
-  // landing multiplier. Faint lines mark 10 s steps and the x2, x5, x10 blocks.
-  constexpr int kColumn = 12, kMargin = 16, kOutcome = 40, kPanel = 220, kGap = 16;
+  // landing multiplier, each under its title, with its scale on the left and
+  // the level numbers below. Faint lines mark 10 s steps and the x2, x5, x10
+  // blocks; a legend at the bottom names the colours.
+  constexpr int kColumn = 12, kMargin = 16, kAxis = 34, kTitle = 20, kOutcome = 40, kPanel = 220,
+                kGap = 8, kTicks = 16, kLegend = 44;
+  constexpr float kTextSize = 13.0f;
   const int n = static_cast<int>(levels_.size());
+  const int left = kMargin + kAxis;
   engine::Bitmap image;
-  image.width = std::max(320, kMargin * 2 + n * kColumn);
-  image.height = kMargin * 2 + kOutcome + kPanel * 2 + kGap * 2;
+  image.width = std::max(420, left + kMargin + n * kColumn);
+  image.height = kMargin + (kTitle + kOutcome + kGap) + (kTitle + kPanel + kGap) +
+                 (kTitle + kPanel + kTicks) + kLegend + kMargin;
   image.pixels.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4, 0);
   FillRect(image, 0, 0, image.width, image.height, {0.97f, 0.97f, 0.95f, 1.0f});
+  engine::Log quiet;
+  quiet.SetConsoleEnabled(false);
+  engine::FontSet fonts(engine::FontSetDef{}, quiet);
+  const glm::vec4 ink{0.2f, 0.2f, 0.22f, 1.0f};
+  const glm::vec4 faint{0.45f, 0.45f, 0.48f, 1.0f};
 
   const glm::vec4 endingColor[] = {{0.75f, 0.75f, 0.75f, 1},
                                    {0.25f, 0.7f, 0.3f, 1},
@@ -234,11 +290,18 @@ engine::Bitmap BalanceReport::Plot() const {
       {0.6f, 0.6f, 0.6f, 1},  {0.55f, 0.75f, 0.95f, 1}, {0.35f, 0.75f, 0.35f, 1},
       {0.85f, 0.6f, 0.3f, 1}, {0.8f, 0.3f, 0.3f, 1},    {0.95f, 0.85f, 0.3f, 1},
       {0.45f, 0.3f, 0.55f, 1}};
-  const int outcomeTop = kMargin;
-  const int phaseTop = outcomeTop + kOutcome + kGap;
-  const int multTop = phaseTop + kPanel + kGap;
-  FillRect(image, kMargin, phaseTop, image.width - kMargin, phaseTop + kPanel, {1, 1, 1, 1});
-  FillRect(image, kMargin, multTop, image.width - kMargin, multTop + kPanel, {1, 1, 1, 1});
+  const glm::vec4 multiplierColor{0.3f, 0.45f, 0.9f, 1};
+  const int right = image.width - kMargin;
+  const int outcomeTop = kMargin + kTitle;
+  const int phaseTop = outcomeTop + kOutcome + kGap + kTitle;
+  const int multTop = phaseTop + kPanel + kGap + kTitle;
+  const int ticksTop = multTop + kPanel;
+  const int legendTop = ticksTop + kTicks;
+  DrawText(image, fonts, "How each level ended", left, outcomeTop - kTitle + 2, kTextSize, ink);
+  DrawText(image, fonts, "Seconds in each phase", left, phaseTop - kTitle + 2, kTextSize, ink);
+  DrawText(image, fonts, "Landing multiplier", left, multTop - kTitle + 2, kTextSize, ink);
+  FillRect(image, left, phaseTop, right, phaseTop + kPanel, {1, 1, 1, 1});
+  FillRect(image, left, multTop, right, multTop + kPanel, {1, 1, 1, 1});
 
   double longest = 1.0;
   for (const LevelReport& level : levels_) {
@@ -247,19 +310,25 @@ engine::Bitmap BalanceReport::Plot() const {
     longest = std::max(longest, total);
   }
   const glm::vec4 grid{0.85f, 0.85f, 0.85f, 1};
+  // A label on every grid line that leaves room for it.
+  const double labelEvery = std::ceil(longest / 10.0 / 8.0) * 10.0;
   for (double s = 10.0; s < longest; s += 10.0) {
     const int y = phaseTop + kPanel - static_cast<int>(s / longest * kPanel);
-    FillRect(image, kMargin, y, image.width - kMargin, y + 1, grid);
+    FillRect(image, left, y, right, y + 1, grid);
+    if (std::fmod(s, labelEvery) < 1e-6)
+      DrawText(image, fonts, fmt::format("{:.0f}", s), left - 4, y - 8, kTextSize - 2, faint, true);
   }
+  DrawText(image, fonts, "0", left - 4, phaseTop + kPanel - 8, kTextSize - 2, faint, true);
   constexpr int kMaxMultiplier = 12;
   for (int m : {2, 5, 10}) {
     const int y = multTop + kPanel - m * kPanel / kMaxMultiplier;
-    FillRect(image, kMargin, y, image.width - kMargin, y + 1, grid);
+    FillRect(image, left, y, right, y + 1, grid);
+    DrawText(image, fonts, fmt::format("x{}", m), left - 4, y - 8, kTextSize - 2, faint, true);
   }
 
   for (int i = 0; i < n; ++i) {
     const LevelReport& level = levels_[static_cast<size_t>(i)];
-    const int x0 = kMargin + i * kColumn + 1, x1 = x0 + kColumn - 2;
+    const int x0 = left + i * kColumn + 1, x1 = x0 + kColumn - 2;
     FillRect(image, x0, outcomeTop, x1, outcomeTop + kOutcome,
              endingColor[static_cast<int>(level.ending)]);
     int y = phaseTop + kPanel;
@@ -270,8 +339,35 @@ engine::Bitmap BalanceReport::Plot() const {
     }
     const int m = std::clamp(level.landingMultiplier, 0, kMaxMultiplier);
     FillRect(image, x0, multTop + kPanel - m * kPanel / kMaxMultiplier, x1, multTop + kPanel,
-             {0.3f, 0.45f, 0.9f, 1});
+             multiplierColor);
+    // The level numbers: the first, then every tenth.
+    const int number = i + 1;
+    if (number == 1 || number % 10 == 0) {
+      FillRect(image, x0 + kColumn / 2 - 1, ticksTop, x0 + kColumn / 2, ticksTop + 3, faint);
+      DrawText(image, fonts, std::to_string(number), static_cast<float>(x0 + kColumn / 2 - 3),
+               ticksTop + 2, kTextSize - 2, faint);
+    }
   }
+  DrawText(image, fonts, "level", left - 4, ticksTop + 2, kTextSize - 2, faint, true);
+
+  // The legend: the endings on one row, the phases on the next.
+  auto swatch = [&](float& x, int y, glm::vec4 color, std::string_view name) {
+    FillRect(image, static_cast<int>(x), y + 3, static_cast<int>(x) + 10, y + 13, color);
+    engine::TextLayoutParams params;
+    params.size = kTextSize - 1;
+    const float width = fonts.HasFonts() ? fonts.Layout(name, params).size.x : 0.0f;
+    DrawText(image, fonts, name, x + 14, y, kTextSize - 1, ink);
+    x += 14 + width + 14;
+  };
+  DrawText(image, fonts, "ended", left - 4, legendTop + 4, kTextSize - 2, faint, true);
+  DrawText(image, fonts, "phase", left - 4, legendTop + 24, kTextSize - 2, faint, true);
+  float x = static_cast<float>(left);
+  for (int e = 1; e < 4; ++e)
+    swatch(x, legendTop + 4, endingColor[e], LevelEndingName(static_cast<LevelEnding>(e)));
+  swatch(x, legendTop + 4, endingColor[0], LevelEndingName(LevelEnding::Unfinished));
+  x = static_cast<float>(left);
+  for (int p = 0; p < kLevelPhaseCount; ++p)
+    swatch(x, legendTop + 24, phaseColor[p], LevelPhaseName(static_cast<LevelPhase>(p)));
   return image;
 }
 

@@ -18,6 +18,8 @@
 // The brains and rigs update in FrameStage::PostLateUpdate, after every
 // OnLateUpdate has moved the targets. Not offered: lens blends beyond the
 // field of view, split screens, collision avoidance, noise.
+#include <glm/vec3.hpp>
+
 #include "engine/core/component.h"
 
 namespace engine {
@@ -33,6 +35,12 @@ class Camera : public Component {
   float farClip = 500.0f;
   bool orthographic = false;
   float orthographicSize = 5.0f;  // half the view height, world units
+
+  // Driven at run time, not authored; the renderer applies them on top of
+  // the pose the brain gives the camera's object, so a shake or a zoom never
+  // disturbs the shots or their blends.
+  glm::vec3 shakeOffset{0.0f};  // in the camera's own axes (+X right, +Y up, +Z forward)
+  float zoom = 1.0f;            // the field of view (or orthographic size) is divided by it
 
   // The first enabled Camera on an active object of the loaded scenes.
   static Camera* Main(Engine& engine);

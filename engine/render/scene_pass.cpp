@@ -209,6 +209,9 @@ void Renderer::Impl::DrawScene() {
   meshProgram.Set("uAmbientGround", light.ambientGround);
   meshProgram.Set("uShadowStrength", shadows && shadowFbo ? light.shadowStrength : 0.0f);
   meshProgram.Set("uShadowTexel", 1.0f / float(std::max(shadowSize, 1)));
+  // The map spans shadowDistance; the lookup's offset is counted in its texels.
+  meshProgram.Set("uShadowNormalOffset",
+                  1.5f * std::max(light.shadowDistance, 1.0f) / float(std::max(shadowSize, 1)));
   meshProgram.Set("uFogColor", glm::vec3(horizon));
   meshProgram.Set("uFogRange", glm::vec2(frame.sky.fogStart, frame.sky.fogEnd));
   meshProgram.Set("uTime", frame.time);

@@ -120,12 +120,15 @@ FrameParams SceneRenderer::BuildFrame() {
 
   if (Camera* camera = Camera::Main(engine_)) {
     const Transform& t = camera->GetTransform();
-    params.camera = CameraParams::FromPose(t.Position(), t.Rotation());
-    params.camera.fieldOfView = camera->fieldOfView;
+    const glm::quat rotation = t.Rotation();
+    params.camera = CameraParams::FromPose(t.Position() + rotation * camera->shakeOffset, rotation);
+    // A zoom of 0 or less (never meant) draws unzoomed rather than inside out.
+    const float zoom = camera->zoom > 0.0f ? camera->zoom : 1.0f;
+    params.camera.fieldOfView = camera->fieldOfView / zoom;
     params.camera.nearClip = camera->nearClip;
     params.camera.farClip = camera->farClip;
     params.camera.orthographic = camera->orthographic;
-    params.camera.orthographicSize = camera->orthographicSize;
+    params.camera.orthographicSize = camera->orthographicSize / zoom;
   } else {
     if (!warnedNoCamera_)
       engine_.GetLog().Warning("render: no enabled Camera in the scenes; drawing a default view");

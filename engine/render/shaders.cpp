@@ -27,6 +27,8 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform vec2 uViewport;
 uniform int uMode;
+uniform vec3 uLightDir;             // towards the light
+uniform float uShadowNormalOffset;  // world units: about one and a half shadow texels
 
 out vec3 vWorldPos;
 out vec3 vNormal;
@@ -65,7 +67,13 @@ void main() {
   vExtraA = iEmission;
   vExtraB = iOutline;
   vReceive = iParams.y;
-  vShadowCoord = uShadowMatrix * vec4(world.xyz + normal * 0.04, 1.0);
+  // The shadow lookup starts off the surface along its normal, further the
+  // more the surface turns from the light: a curved body (the boss) would
+  // otherwise shadow itself in a crosshatch where the shadow map's texels
+  // cross it at a slant. It grows with the texel, so a wider map stays clean.
+  float facing = clamp(dot(normal, uLightDir), 0.0, 1.0);
+  float offset = 0.02 + uShadowNormalOffset * (1.0 + 2.0 * (1.0 - facing));
+  vShadowCoord = uShadowMatrix * vec4(world.xyz + normal * offset, 1.0);
   if (uMode == 2) {
     vExtraB.a = iParams.z;  // wave scale
     vExtraA.a = iParams.w;  // wave speed

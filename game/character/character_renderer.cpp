@@ -277,7 +277,7 @@ void CharacterRenderer::SubscribeToCharacter(game::Character& character) {
     targetScale =
         Answer(Hooks().hasRunnerStateBeenEntered) ? level->endingScale : level->startingScale;
   }
-  GetTransform().SetLocalScale(glm::vec3(targetScale));
+  ShowScale(targetScale);
   previousCharacterHealth_ = character.CurrentHealth();
   character.onCharacterHealthUpdated.AddListener(this,
                                                  &CharacterRenderer::HandleCharacterHealthUpdated);
@@ -429,9 +429,18 @@ void CharacterRenderer::UpdateBounce(float deltaTime) {
   // A bounce of no length lands on its target at once.
   const float t = duration > 0.0f ? bounceTimePassed_ / duration : 1.0f;
   const float value = bounceCurve_.Empty() ? 1.0f : bounceCurve_.Evaluate(t);
-  GetTransform().SetLocalScale(
-      glm::vec3(bounceStartScale_ + (targetScale - bounceStartScale_) * value));
+  ShowScale(bounceStartScale_ + (targetScale - bounceStartScale_) * value);
   if (bounceTimePassed_ >= duration) isBouncing_ = false;
+}
+
+void CharacterRenderer::ShowScale(float grown) {
+  grownScale_ = grown;
+  GetTransform().SetLocalScale(glm::vec3(grownScale_ * scalePop_));
+}
+
+void CharacterRenderer::SetScalePop(float factor) {
+  scalePop_ = factor;
+  ShowScale(grownScale_);
 }
 
 // --- Worn items and skins ---

@@ -153,6 +153,10 @@ class CharacterRenderer : public engine::Component {
   bool WingsAvailable() const;
   // Every outline of the model (those authored with one) on or off.
   void SetOutlinesEnabled(bool enabled);
+  // A passing factor on the visual's scale (an evolution's bounce), on top
+  // of the scale the growth gives it; 1 for none.
+  void SetScalePop(float factor);
+  float ScalePop() const { return scalePop_; }
 
   // Run-time state, for the HUD, the debug menu and tests.
   bool IsBouncing() const { return isBouncing_; }
@@ -203,6 +207,8 @@ class CharacterRenderer : public engine::Component {
 
   void UpdateAnimatorSpeeds(float deltaTime);
   void UpdateBounce(float deltaTime);
+  // Sets the visual's scale to `grown` times the passing pop.
+  void ShowScale(float grown);
   float BounceCurveValue(float t) const;
 
   void ApplyWeapon();
@@ -252,6 +258,8 @@ class CharacterRenderer : public engine::Component {
   bool baseMaterialsRemembered_ = false;
   engine::AnimationCurve bounceCurve_;
   bool isBouncing_ = false;
+  float grownScale_ = 1.0f;  // the scale the growth gives, before the pop
+  float scalePop_ = 1.0f;
   float bounceStartScale_ = 1.0f;
   float bounceTimePassed_ = 0.0f;
   int previousCharacterHealth_ = 0;

@@ -334,6 +334,13 @@ void SaveDataManager::SetHapticsEnabled(bool enabled) {
     Raise([](GameEvents& hub) { hub.onHapticsEnabledChanged.Invoke(); });
 }
 
+bool SaveDataManager::ReducedMotion() const {
+  return ReadFlag(save_keys::kReducedMotion, false);
+}
+void SaveDataManager::SetReducedMotion(bool reduced) {
+  WriteFlag(save_keys::kReducedMotion, reduced);
+}
+
 int SaveDataManager::NumberOfProgressionUnlocks() const {
   return Store().GetInt(save_keys::kNumberOfProgressionUnlocks, -1);
 }
@@ -399,6 +406,7 @@ nlohmann::ordered_json DumpSaveData(const SaveDataManager& save, const GameSetti
   out[std::string(save_keys::kCurrentLanguageName)] = save.CurrentLanguageName();
   out[std::string(save_keys::kAudioEnabled)] = save.AudioEnabled();
   out[std::string(save_keys::kHapticsEnabled)] = save.HapticsEnabled();
+  out[std::string(save_keys::kReducedMotion)] = save.ReducedMotion();
   out[std::string(save_keys::kNumberOfProgressionUnlocks)] = save.NumberOfProgressionUnlocks();
   out[std::string(save_keys::kTrialCharacterID)] = save.TrialCharacterID();
 

@@ -46,6 +46,7 @@ inline constexpr std::string_view kHasRatingBeenGiven = "HasRatingBeenGiven";
 inline constexpr std::string_view kCurrentLanguageName = "CurrentLanguageName";
 inline constexpr std::string_view kAudioEnabled = "AudioEnabled";
 inline constexpr std::string_view kHapticsEnabled = "HapticsEnabled";
+inline constexpr std::string_view kReducedMotion = "ReducedMotion";
 inline constexpr std::string_view kNumberOfProgressionUnlocks = "NumberOfProgressionUnlocks";
 inline constexpr std::string_view kTrialCharacterID = "TrialCharacterID";
 // Written by older versions; only the migrations touch it.
@@ -138,6 +139,10 @@ class SaveDataManager : public SceneSingleton<SaveDataManager> {
   void SetAudioEnabled(bool enabled);  // onAudioEnabledChanged only when the flag changes
   bool HapticsEnabled() const;
   void SetHapticsEnabled(bool enabled);  // onHapticsEnabledChanged on every write
+  // The accessibility option: no camera shake, no hit-stop and no flashes.
+  // Off until the player turns it on; effects read it when they start.
+  bool ReducedMotion() const;
+  void SetReducedMotion(bool reduced);
   int NumberOfProgressionUnlocks() const;
   void SetNumberOfProgressionUnlocks(int count);
   bool GetTargetEnabled(int targetIndex) const;

@@ -3,6 +3,8 @@
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/button_feedback.h"
 #include "game/presentation/camera_manager.h"
+#include "game/presentation/evolve_pop.h"
+#include "game/presentation/fight_feedback.h"
 #include "game/presentation/haptics_manager.h"
 #include "game/presentation/one_shot_audio_source.h"
 #include "game/presentation/runner_camera.h"
@@ -12,6 +14,8 @@ namespace game {
 void RegisterPresentationComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraManager>("CameraManager");
   registry.Register<RunnerCamera>("RunnerCamera");
+  registry.Register<EvolvePop>("EvolvePop");
+  registry.Register<FightFeedback>("FightFeedback");
   registry.Register<AudioManager>("AudioManager");
   registry.Register<HapticsManager>("HapticsManager");
   registry.Register<OneShotAudioSource>("OneShotAudioSource");

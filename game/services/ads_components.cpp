@@ -24,6 +24,19 @@ void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
 
 }  // namespace
 
+// One clock: the bar is the part played, and the number is the time left to
+// the nearest second, within half a second of what the bar shows left (on a
+// three-second video "2" shows while the bar is between a sixth and a half
+// full). It reads 1, never 0, until the ad is over.
+AdCountdown ReadAdCountdown(const engine::AdView& ad) {
+  const float total = std::max(ad.totalSeconds, 0.0f);
+  const float left = std::clamp(ad.secondsLeft, 0.0f, total);
+  AdCountdown clock;
+  clock.progress = total > 0.0f ? 1.0f - left / total : 1.0f;
+  clock.seconds = left > 0.0f ? std::max(1, static_cast<int>(std::lround(left))) : 0;
+  return clock;
+}
+
 void AdServiceOverlay::Fields(engine::FieldVisitor& v) {
   v("adPanel", adPanel);
   v("adTitle", adTitle);
@@ -53,15 +66,14 @@ void AdServiceOverlay::Sync(const engine::AdService* service) {
   if (!ad) return;
 
   const bool rewarded = ad->kind == engine::AdView::Kind::RewardedVideo;
-  const float left = std::max(ad->secondsLeft, 0.0f);
   SetText(adTitle, rewarded ? "REWARDED VIDEO" : "AD");
   SetText(adPlacement,
           ad->placement.empty() ? std::string() : fmt::format("\"{}\"", ad->placement));
   SetText(adNote, rewarded ? "Watch to the end to get the reward.\nClosing now gives no reward."
                            : "The game goes on when the ad closes.");
-  SetText(countdown, fmt::format("{}", static_cast<int>(std::ceil(left))));
-  if (progress)
-    progress->fillAmount = ad->totalSeconds > 0.0f ? 1.0f - left / ad->totalSeconds : 1.0f;
+  const AdCountdown clock = ReadAdCountdown(*ad);
+  SetText(countdown, fmt::format("{}", clock.seconds));
+  if (progress) progress->fillAmount = clock.progress;
   if (learnMoreButton)
     SetActive(engine::Ref<engine::GameObject>(&learnMoreButton->Owner()), rewarded);
 }

@@ -18,10 +18,19 @@
 
 namespace engine {
 class AdService;
+struct AdView;
 class ComponentRegistry;
 }  // namespace engine
 
 namespace game {
+
+// What the overlay shows of a full-screen ad's time, both from the one clock
+// of the ad: the part played (0..1) and the whole seconds on the countdown.
+struct AdCountdown {
+  float progress = 0.0f;
+  int seconds = 0;
+};
+AdCountdown ReadAdCountdown(const engine::AdView& ad);
 
 class AdServiceOverlay : public engine::Component {
  public:

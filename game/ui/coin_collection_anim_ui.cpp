@@ -17,6 +17,7 @@ void CoinCollectionAnimUI::Fields(engine::FieldVisitor& v) {
   v("collectionCoinUIPrefab", collectionCoinUIPrefab);
   v("levelCoinsFlyUpTarget", levelCoinsFlyUpTarget);
   v("totalCoinsFlyUpTarget", totalCoinsFlyUpTarget);
+  v("arrivalSpreadTime", arrivalSpreadTime);
 }
 
 void CoinCollectionAnimUI::OnCreate() {
@@ -46,9 +47,13 @@ void CoinCollectionAnimUI::SpawnCoins(glm::vec3 worldPosition, int numberOfCoins
 
   int spawned = 0;
   int bankedAtOnce = 0;
+  const int share = count > 0 ? numberOfCoins / count : 0;
+  const int extra = count > 0 ? numberOfCoins % count : 0;
+  // Each coin waits a step longer than the one before it.
+  const float spread = std::isfinite(arrivalSpreadTime) ? std::max(0.0f, arrivalSpreadTime) : 0.0f;
+  const float step = count > 1 ? spread / static_cast<float>(count - 1) : 0.0f;
   for (int i = 0; i < count; ++i) {
-    const bool last = i == count - 1;
-    const int worth = last && numberOfCoins > maxCoins ? 1 + (numberOfCoins - maxCoins) : 1;
+    const int worth = share + (i < extra ? 1 : 0);
     // The draws are made for every coin, so a missing image changes no other coin's path.
     const float angle = engine.GetRandom().Range(0.0f, 1000.0f);
     const float distance = engine.GetRandom().Range(10.0f, 300.0f);
@@ -74,6 +79,7 @@ void CoinCollectionAnimUI::SpawnCoins(glm::vec3 worldPosition, int numberOfCoins
       coin->waitAfterBurstTime = settings->CoinCollectionAnimWaitAfterBurstTime();
       coin->flyUpTime = settings->CoinCollectionAnimFlyUpTime();
     }
+    coin->waitAfterBurstTime += step * static_cast<float>(i);
     coin->numberOfCoins = worth;
     coin->areLevelCoins = levelCoins;
     coin->flyUpEndPosition = flyUpEnd;

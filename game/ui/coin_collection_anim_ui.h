@@ -2,7 +2,10 @@
 // CoinCollectionAnimUI: the coin shower. SpawnCoins bursts a cloud of coin
 // images (CollectionCoinUI) out of a point of the canvas and flies them to
 // the level coin counter or the total coin counter; each coin banks its
-// share as it lands, so the counter climbs with the coins.
+// share as it lands, so the counter climbs with the coins. The coins set off
+// one after another, their landings spread over arrivalSpreadTime seconds,
+// and the burst's worth is shared evenly among them, so the counter climbs in
+// even steps rather than jumping in one frame.
 //
 // One lives on the screen manager's coin-collection object, reached through
 // FindCoinCollectionAnimUI(). Every burst shares one count of coins still in
@@ -32,8 +35,12 @@ class CoinCollectionAnimUI : public engine::Component {
   engine::Ref<engine::GameObject> levelCoinsFlyUpTarget;
   engine::Ref<engine::GameObject> totalCoinsFlyUpTarget;
 
+  // Seconds from the first coin's landing to the last one's.
+  float arrivalSpreadTime = 0.0f;
+
   // Bursts coins worth `numberOfCoins` at `worldPosition`: at most the
-  // settings' coinCollectionAnimMaxCoins images, the last one worth the rest.
+  // settings' coinCollectionAnimMaxCoins images, sharing the worth evenly
+  // (the first ones carry a coin more when it does not divide).
   // `levelCoins` credits the player character's coins of this level, else the
   // saved coin total. Raises onUICoinsSpawnedForCollection, also for 0 coins.
   // Coins whose image cannot be made are banked at once.

@@ -1,6 +1,7 @@
 #include "game/ui/game_lost_ui_controller.h"
 
 #include "engine/core/engine.h"
+#include "engine/ui/rect_transform.h"
 #include "game/core/game_events.h"
 #include "game/flow/level_manager.h"
 #include "game/services/sdk_manager.h"
@@ -24,6 +25,11 @@ void GameLostUIController::Fields(engine::FieldVisitor& v) {
 void GameLostUIController::OnCreate() {
   ShowButton(restartLevelButton, false);
   if (engine::Button* button = restartLevelButton.Get())
+    if (auto* rect = button->Owner().GetComponent<engine::RectTransform>())
+      authoredPlacement_ =
+          Placement{rect->anchorMin, rect->anchorMax, rect->pivot, rect->AnchoredPosition()};
+  PlaceRestartButton();
+  if (engine::Button* button = restartLevelButton.Get())
     button->onClick.AddListener(this, &GameLostUIController::RestartLevel);
 }
 
@@ -31,8 +37,34 @@ void GameLostUIController::OnEnable() {
   // Every showing of the screen (a second death after a revive too) holds
   // the button back for the same time.
   if (!restarted_) ShowButton(restartLevelButton, false);
+  PlaceRestartButton();
   StartSequence(ShowRestartButtonAfterDelay());
   SDKManager::ShowNative();
+}
+
+// The offer comes and goes with the videos' availability while the screen is up.
+void GameLostUIController::OnUpdate() {
+  PlaceRestartButton();
+}
+
+void GameLostUIController::PlaceRestartButton() {
+  engine::Button* button = restartLevelButton.Get();
+  if (!button || !authoredPlacement_) return;
+  auto* rect = button->Owner().GetComponent<engine::RectTransform>();
+  if (!rect) return;
+  ReviveAfterDeathUI* revive = reviveAfterDeathUI.Get();
+  auto* reviveRect = revive ? revive->Owner().GetComponent<engine::RectTransform>() : nullptr;
+  const bool reviveShown = !reviveRect || revive->Owner().ActiveSelf();
+  if (placedForRevive_ == reviveShown) return;
+  placedForRevive_ = reviveShown;
+  const Placement place = reviveShown
+                              ? *authoredPlacement_
+                              : Placement{reviveRect->anchorMin, reviveRect->anchorMax,
+                                          reviveRect->pivot, reviveRect->AnchoredPosition()};
+  rect->anchorMin = place.anchorMin;
+  rect->anchorMax = place.anchorMax;
+  rect->pivot = place.pivot;
+  rect->SetAnchoredPosition(place.position);
 }
 
 engine::Sequence GameLostUIController::ShowRestartButtonAfterDelay() {

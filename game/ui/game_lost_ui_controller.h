@@ -4,7 +4,14 @@
 // same level: the channel's "level_fail" interstitial is asked for,
 // onGameLost is raised and the game scene reloads without advancing the
 // level. The button takes one press: the restart runs once per scene.
-// The revive offer (ReviveAfterDeathUI) sits beside it on the same screen.
+// The revive offer (ReviveAfterDeathUI) sits beside it on the same screen;
+// while the offer is hidden (no video to watch) the restart button takes the
+// offer's place in the panel, so the panel has no hole and the button stays
+// clear of the banner at the bottom of the screen.
+#include <optional>
+
+#include <glm/vec2.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/sequence.h"
@@ -27,11 +34,20 @@ class GameLostUIController : public engine::Component {
   void Fields(engine::FieldVisitor& v) override;
   void OnCreate() override;
   void OnEnable() override;
+  void OnUpdate() override;
 
  private:
+  // Where the restart button sits: its authored place, or the revive
+  // offer's while that is hidden.
+  struct Placement {
+    glm::vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, position{0.0f};
+  };
   engine::Sequence ShowRestartButtonAfterDelay();
+  void PlaceRestartButton();
 
   bool restarted_ = false;
+  std::optional<Placement> authoredPlacement_;
+  std::optional<bool> placedForRevive_;
 };
 
 // Seconds the lost screen shows before its restart button appears.

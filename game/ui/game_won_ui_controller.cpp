@@ -296,7 +296,9 @@ void GameWonUIController::MultiplierOrNextLevel() {
       SetShown(ObjectOf(showAdBtn), false);
       SetShown(rareCharacterUnlockUI.Get(), false);
       multiplier->Owner().SetActive(true);
-      SDKManager::ShowNative();
+      // The native ad sits where the card's blocks are: it waits while the
+      // card is up.
+      SDKManager::CloseNative();
       if (hub) hub->onEndCoinMultiplierScreenShown.Invoke();
       return;
     }

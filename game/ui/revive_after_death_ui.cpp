@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "game/character/character_levels_data.h"
 #include "game/character/player_character.h"
+#include "game/core/game_events.h"
 #include "game/flow/level_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/services/sdk_manager.h"
@@ -17,6 +18,22 @@ void ReviveAfterDeathUI::Fields(engine::FieldVisitor& v) {
 void ReviveAfterDeathUI::OnCreate() {
   if (engine::Button* button = rvButton.Get())
     button->onClick.AddListener(this, &ReviveAfterDeathUI::Revive);
+  if (GameEvents* hub = GameEvents::SceneInstance())
+    hub->onGameLostStateEnteredTimeDelayComplete.AddListener(this,
+                                                             &ReviveAfterDeathUI::HandleNewDeath);
+}
+
+void ReviveAfterDeathUI::OnDestroy() {
+  if (GameEvents* hub = GameEvents::SceneInstance())
+    hub->onGameLostStateEnteredTimeDelayComplete.RemoveListener(
+        this, &ReviveAfterDeathUI::HandleNewDeath);
+}
+
+// The lost screen comes up for a death: its offer is fresh.
+void ReviveAfterDeathUI::HandleNewDeath() {
+  spent_ = false;
+  if (engine::Button* button = rvButton.Get(); button && !waitingForVideo_)
+    button->interactable = true;
 }
 
 void ReviveAfterDeathUI::OnEnable() {
@@ -25,13 +42,17 @@ void ReviveAfterDeathUI::OnEnable() {
     const CharacterLevelsData* data = player ? player->CurrentCharacterData() : nullptr;
     if (data) icon->sprite = data->Level3RevivalRVIcon();
   }
-  // A fresh offer on every death, unless a video of this offer is still out.
+  // A fresh offer on every death, unless a video of this offer is still out
+  // or this death's revive is paid for (the button comes and goes with the
+  // videos' availability while the screen is up).
   if (engine::Button* button = rvButton.Get(); button && !waitingForVideo_)
-    button->interactable = true;
+    button->interactable = !spent_;
 }
 
 void ReviveAfterDeathUI::Revive() {
-  if (waitingForVideo_) return;
+  // One revive per death: the screen stays up a moment after the reward,
+  // and a second press there would bring back a player who is alive.
+  if (waitingForVideo_ || spent_) return;
   AdManager* ads = AdManager::SceneInstance();
   if (!ads || !ads->IsRewardVideoAvailable()) return;
   SDKManager::CloseNative();
@@ -58,6 +79,8 @@ void ReviveAfterDeathUI::HandleRewardedVideoAdRewarded(const RVDatum* datum) {
   if (AdManager* ads = AdManager::SceneInstance())
     ads->onRewardedVideoAdRewarded.RemoveListener(
         this, &ReviveAfterDeathUI::HandleRewardedVideoAdRewarded);
+  spent_ = true;
+  if (engine::Button* button = rvButton.Get()) button->interactable = false;
   if (PlayerCharacter* player = FindPlayerCharacter()) {
     player->ReviveCharacter();
   } else {
@@ -86,7 +109,7 @@ void ReviveAfterDeathUI::EndVideoWait() {
         this, &ReviveAfterDeathUI::HandleRewardedVideoAdShowFailed);
   }
   waitingForVideo_ = false;
-  if (engine::Button* button = rvButton.Get()) button->interactable = true;
+  if (engine::Button* button = rvButton.Get()) button->interactable = !spent_;
 }
 
 }  // namespace game

@@ -6,7 +6,10 @@
 // With no video available a press does nothing. While the video is out the
 // button takes no presses; a video closed early or that cannot be shown
 // gives the button back, and the ad manager's listeners are removed once the
-// outcome is in.
+// outcome is in. A rewarded video spends the offer until the lost screen
+// comes up for the next death (onGameLostStateEnteredTimeDelayComplete): the
+// screen is still up while it leaves, and a second press there must not
+// revive a living player in the middle of the fight.
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/ui/button.h"
@@ -26,18 +29,23 @@ class ReviveAfterDeathUI : public engine::Component {
   // The button's action.
   void Revive();
   bool IsWaitingForVideo() const { return waitingForVideo_; }
+  // This death's revive has been paid for.
+  bool IsSpent() const { return spent_; }
 
   void Fields(engine::FieldVisitor& v) override;
   void OnCreate() override;
   void OnEnable() override;
+  void OnDestroy() override;
 
  private:
+  void HandleNewDeath();
   void HandleRewardedVideoAdRewarded(const RVDatum* datum);
   void HandleRewardedVideoAdClosed(const RVDatum* datum);
   void HandleRewardedVideoAdShowFailed(const RVDatum* datum);
   void EndVideoWait();
 
   bool waitingForVideo_ = false;
+  bool spent_ = false;
 };
 
 }  // namespace game

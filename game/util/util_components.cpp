@@ -11,6 +11,7 @@
 #include "game/util/random_destroy.h"
 #include "game/util/random_transform.h"
 #include "game/util/select_random_child.h"
+#include "game/util/spinner.h"
 #include "game/util/trigger_events.h"
 
 namespace game {
@@ -19,6 +20,7 @@ void RegisterUtilComponents(engine::ComponentRegistry& registry) {
   RegisterMotionComponents(registry);
   registry.Register<RandomTransform>("RandomTransform");
   registry.Register<SelectRandomChild>("SelectRandomChild");
+  registry.Register<Spinner>("Spinner");
   registry.Register<RandomDestroy>("RandomDestroy");
   registry.Register<RandomAnimatorController>("RandomAnimatorController");
   registry.Register<ParticleEffectController>("ParticleEffectController");

@@ -27,6 +27,8 @@ void Food::Fields(engine::FieldVisitor& v) {
   v("requiredLevel", requiredLevel);
   v("pickupParticleEffect", pickupParticleEffect);
   v("materialSwapData", materialSwapData);
+  v("edibleOutlineColor", edibleOutlineColor);
+  v("nonEdibleOutlineColor", nonEdibleOutlineColor);
 }
 
 void Food::SetRequiredLevel(int level) {
@@ -134,6 +136,10 @@ void Food::ApplyOutline(FoodOutline outline) {
       if (auto shared = engine::MaterialLibrary::Of(GetEngine()).Shared(set.front())) {
         renderer->SetSharedMaterial(std::move(shared));
       }
+    } else if (outline != FoodOutline::None) {
+      renderer->GetMaterial().SetColor("_OutlineColor", outline == FoodOutline::Edible
+                                                            ? edibleOutlineColor
+                                                            : nonEdibleOutlineColor);
     }
     renderer->SetOutlineEnabled(outline != FoodOutline::None);
   }

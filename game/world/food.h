@@ -50,6 +50,11 @@ class Food : public engine::Component {
   int requiredLevel = 1;                     // the lowest character level that can eat it
   engine::TemplateRef pickupParticleEffect;  // played where the food was eaten; may be empty
   std::vector<MaterialSwapDatum> materialSwapData;
+  // The outline's colour where a renderer's outlined set is empty (it keeps
+  // its own material): food the character can eat reads apart from food too
+  // big for it.
+  glm::vec4 edibleOutlineColor{0.1f, 0.08f, 0.12f, 1.0f};
+  glm::vec4 nonEdibleOutlineColor{0.1f, 0.08f, 0.12f, 1.0f};
 
   void Fields(engine::FieldVisitor& v) override;
 

@@ -29,11 +29,13 @@
 #include "game/world/missile.h"
 #include "game/world/obstacle.h"
 #include "game/world/point_to_gate_arrrow.h"
+#include "game/world/see_through_cover.h"
 
 namespace game {
 
 void RegisterWorldComponents(engine::ComponentRegistry& registry) {
   registry.Register<Food>("Food");
+  registry.Register<SeeThroughCover>("SeeThroughCover");
   registry.Register<FoodCollider>("FoodCollider");
   registry.Register<FoodPickupTrigger>("FoodPickupTrigger");
   registry.Register<FoodHighlightTrigger>("FoodHighlightTrigger");

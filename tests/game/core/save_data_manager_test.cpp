@@ -445,6 +445,7 @@ TEST_F(SaveDataTest, DumpShowsEveryKeyWithItsDefaultAndNeverWrites) {
   EXPECT_EQ(dump["CurrentLanguageName"], "English");
   EXPECT_EQ(dump["AudioEnabled"], true);
   EXPECT_EQ(dump["HapticsEnabled"], true);
+  EXPECT_EQ(dump["ReducedMotion"], false);
   EXPECT_EQ(dump["IsFirstLaunch"], true);
   EXPECT_EQ(dump["NumberOfProgressionUnlocks"], -1);
   EXPECT_EQ(dump["UnlockCharacterStartID"], -1);
@@ -461,7 +462,7 @@ TEST_F(SaveDataTest, DumpShowsEveryKeyWithItsDefaultAndNeverWrites) {
   }
   EXPECT_EQ(dump["Food301Unlocked"], false);
   EXPECT_EQ(dump["Food302Unlocked"], false);
-  EXPECT_EQ(dump.size(), 17u + 3 * 7 + 2);
+  EXPECT_EQ(dump.size(), 18u + 3 * 7 + 2);
 }
 
 TEST_F(SaveDataTest, DumpShowsStoredValuesAndIDsOnlyTheStoreKnows) {

@@ -122,6 +122,69 @@ TEST_F(AdOverlayTest, TheOverlayShowsTheVideoWithItsCountdownAndClosingItEarlyGi
   EXPECT_EQ(closes, 2);
 }
 
+// On the authored overlay, frame by frame through a whole video, the number
+// the player reads is never more than half a second from the time the bar
+// shows left, and it counts down without reaching 0 while shown.
+TEST_F(AdOverlayTest, TheShownCountdownAndBarAgreeThroughTheVideo) {
+  ASSERT_NE(templates->Instantiate("templates/ui/ad_overlay"), nullptr);
+  Frames(3);
+  ASSERT_TRUE(ads->IsRewardVideoAvailable());
+  ads->ShowRewardVideo(RewardedVideoType::ReviveAfterDeath, "dj_qzrv");
+  Frames(1);
+  auto* fill = engine::FindWidget<engine::Image>(e, "AdOverlay/Ad/Progress/Fill");
+  ASSERT_NE(fill, nullptr);
+  int frames = 0;
+  int last = 99;
+  for (; Active("AdOverlay/Ad") && frames < 60; ++frames) {
+    const int seconds = std::atoi(TextAt("AdOverlay/Ad/Countdown/Seconds").c_str());
+    const float barLeft = (1.0f - fill->fillAmount) * 3.0f;
+    SCOPED_TRACE(::testing::Message() << "frame " << frames << ": \"" << seconds << "\" with "
+                                      << fill->fillAmount * 100.0f << " % played");
+    // The last half second still reads 1: a countdown that shows 0 is over.
+    if (barLeft >= 0.5f) {
+      EXPECT_LE(std::abs(static_cast<float>(seconds) - barLeft), 0.5f + 1e-3f);
+    } else {
+      EXPECT_EQ(seconds, 1);
+    }
+    EXPECT_GE(seconds, 1);
+    EXPECT_LE(seconds, last) << "it never counts up";
+    last = seconds;
+    Frames(1);
+  }
+  EXPECT_GE(frames, 25) << "the video played its three seconds";
+  EXPECT_EQ(rewards, 1);
+}
+
+// The countdown and the bar read the same clock: the number is never more
+// than half a second from the time the bar shows left.
+TEST(AdCountdownClock, TheNumberAndTheBarAgree) {
+  struct Case {
+    float total, left;
+    int seconds;
+    float progress;
+  };
+  const Case cases[] = {
+      {3.0f, 3.0f, 3, 0.0f},     // just started
+      {3.0f, 2.55f, 3, 0.15f},   // 15 % played
+      {3.0f, 1.6f, 2, 0.4667f},  //
+      {3.0f, 1.11f, 1, 0.63f},   // 63 % played: about a second left
+      {3.0f, 0.2f, 1, 0.9333f},  // the last moments still count "1"
+      {3.0f, 0.0f, 0, 1.0f},     // over
+      {3.0f, -0.5f, 0, 1.0f},    // overshoot reads as over
+      {3.0f, 4.0f, 3, 0.0f},     // more left than the whole: as at the start
+      {0.0f, 0.0f, 0, 1.0f},     // an ad of no length
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " of " << c.total);
+    engine::AdView view;
+    view.totalSeconds = c.total;
+    view.secondsLeft = c.left;
+    const AdCountdown clock = ReadAdCountdown(view);
+    EXPECT_EQ(clock.seconds, c.seconds);
+    EXPECT_NEAR(clock.progress, c.progress, 1e-3f);
+  }
+}
+
 TEST_F(AdOverlayTest, ARewardedVideoButtonFollowsTheAvailabilityAndKeepsListeningWhileHidden) {
   e.BeginBuild();
   engine::GameObject& offer = game->CreateObject("Offer");

@@ -201,9 +201,10 @@ TEST_F(CoinCollectionTest, ABurstSplitsItsWorthOverAtMostTheMaximumImages) {
   struct Case {
     int coins;
     int images;
-    int lastWorth;
+    int firstWorth, lastWorth;  // shared evenly; the first ones carry what does not divide
   };
-  const Case cases[] = {{100, 20, 81}, {20, 20, 1}, {7, 7, 1}, {21, 20, 2}, {1, 1, 1}};
+  const Case cases[] = {{100, 20, 5, 5}, {20, 20, 1, 1}, {7, 7, 1, 1},
+                        {21, 20, 2, 1},  {1, 1, 1, 1},   {47, 20, 3, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coins);
     Boot();
@@ -211,6 +212,7 @@ TEST_F(CoinCollectionTest, ABurstSplitsItsWorthOverAtMostTheMaximumImages) {
     widget->SpawnCoins({0.0f, 0.0f, 0.0f}, c.coins, /*levelCoins=*/false);
     const auto coins = Coins();
     ASSERT_EQ(static_cast<int>(coins.size()), c.images);
+    EXPECT_EQ(coins.front()->numberOfCoins, c.firstWorth);
     EXPECT_EQ(coins.back()->numberOfCoins, c.lastWorth);
     EXPECT_EQ(WorthInTheAir(), c.coins);
     EXPECT_EQ(widget->NumberOfUncollectedCoins(), c.images);
@@ -272,6 +274,31 @@ TEST_F(CoinCollectionTest, TheCounterClimbsAsEachCoinLands) {
   widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 4, /*levelCoins=*/false);
   LandAll();
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A level's coins arrive one after another over the spread, in even steps,
+// not all in one frame with the counter jumping.
+TEST_F(CoinCollectionTest, TheCoinsLandOneAfterAnotherOverTheSpread) {
+  Boot();
+  widget->arrivalSpreadTime = 1.25f;  // a little over a frame between two landings
+  std::vector<int> seen;
+  std::vector<int> frames;
+  int frame = 0;
+  hub->onPlayerCoinsUpdated.AddListener(nullptr, [&] {
+    seen.push_back(save->NumberOfPlayerCoins());
+    frames.push_back(frame);
+  });
+  widget->SpawnCoins({0.0f, 0.0f, 0.0f}, 100, /*levelCoins=*/false);
+  for (; frame < 100 && !Coins().empty(); ++frame) Frame();
+  ASSERT_EQ(seen.size(), 20u);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i], 5 * static_cast<int>(i + 1));
+    if (i == 0) continue;
+    EXPECT_GT(frames[i], frames[i - 1]) << "coin " << i << " lands in a frame of its own";
+  }
+  const float span = static_cast<float>(frames.back() - frames.front()) * kFrame;
+  EXPECT_NEAR(span, 1.25f, 1.5f * kFrame);
+  EXPECT_EQ(Count("onAllCoinCollectionAnimsComplete"), 1);
 }
 
 TEST_F(CoinCollectionTest, TwoBurstsShareOneCountAndCompleteOnce) {

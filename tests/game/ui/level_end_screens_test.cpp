@@ -20,6 +20,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/services/ad_service.h"
+#include "engine/services/channel_service.h"
 #include "engine/ui/ui.h"
 #include "game/character/character_components.h"
 #include "game/character/player_character.h"
@@ -67,6 +68,10 @@ constexpr int kBlockMultipliers[] = {2, 3, 5, 3, 2};
 struct LevelEndOptions {
   bool multiplierDue = false;
   engine::AdsMode fill = engine::AdsMode::Always;
+  // The app-store channel and its ads, which decide whether a video is
+  // offered at all ("common" offers one always).
+  std::string channel = "common";
+  engine::AdsMode channelAds = engine::AdsMode::Always;
   bool internetReachable = true;
   int levelCoins = 120;
   // Where the hand's authored sweep holds the fingertip: over this block.
@@ -240,7 +245,8 @@ class LevelEndTest : public test_support::SceneTest {
     WriteContent();
     game::GameDef def = MakeGameDef();
     engine::ChannelServiceDef channel;
-    channel.channelName = "common";
+    channel.channelName = options.channel;
+    channel.adsMode = options.channelAds;
     def.channelService = channel;
     engine::AdServiceDef ads;
     ads.fill = options.fill;
@@ -542,6 +548,26 @@ TEST_F(LevelEndTest, TheMultiplierPaysTheLevelCoinsTimesTheHighlightedBlock) {
   EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
 }
 
+// The channel's native ad covers the middle of the screen, where the
+// multiplier card's blocks are: it is closed while the card is up.
+TEST_F(LevelEndTest, NoNativeAdCoversTheMultiplierCard) {
+  options.multiplierDue = true;
+  Boot();
+  const auto nativeOnShow = [] {
+    engine::ChannelService* channel = SDKManager::Channel();
+    if (!channel) return false;
+    for (const engine::ChannelAdView& ad : channel->AdsOnShow())
+      if (ad.kind == engine::ChannelAdView::Kind::Native) return true;
+    return false;
+  };
+  WinLevel();
+  EXPECT_TRUE(StepUntil(nativeOnShow, 8)) << "the won screen shows the native ad";
+  ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }));
+  EXPECT_FALSE(nativeOnShow()) << "the moment the card opens";
+  Frame(8);
+  EXPECT_FALSE(nativeOnShow()) << "nor does it come back while the card is up";
+}
+
 TEST_F(LevelEndTest, TheSweepingHandHighlightsEveryBlockInTurn) {
   options.multiplierDue = true;
   options.handSweeps = true;
@@ -722,6 +748,40 @@ TEST_F(LevelEndTest, TheRestartButtonComesAfterTwoSecondsAndRestartsTheSameLevel
   EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
 }
 
+// Without a video to watch the revive offer is hidden and the restart button
+// takes its place in the panel; with one, the restart sits at its own place
+// below the panel.
+TEST_F(LevelEndTest, TheRestartButtonTakesTheReviveOffersPlaceWhenThereIsNoVideo) {
+  for (const engine::AdsMode fill : {engine::AdsMode::Always, engine::AdsMode::Never}) {
+    SCOPED_TRACE(fill == engine::AdsMode::Always ? "always" : "never");
+    options.fill = fill;
+    options.channel = "default";  // the game's own channel
+    options.channelAds = fill;    // as --ads sets both
+    Boot();
+    auto* restart = engine::FindWidget<engine::RectTransform>(*engine, kRestart);
+    auto* revive = engine::FindWidget<engine::RectTransform>(*engine, kRevive);
+    ASSERT_TRUE(restart && revive);
+    const glm::vec2 authored = restart->AnchoredPosition();
+    const glm::vec2 authoredAnchor = restart->anchorMin;
+    LoseLevel();
+    // The button waits out its delay first.
+    ASSERT_TRUE(StepUntil([this] { return Visible(kRestart); },
+                          static_cast<int>((kRestartButtonDelaySeconds + 0.5f) / kFrame)));
+    if (fill == engine::AdsMode::Never) {
+      EXPECT_FALSE(Visible(kRevive));
+      EXPECT_EQ(restart->anchorMin, revive->anchorMin);
+      EXPECT_EQ(restart->pivot, revive->pivot);
+      EXPECT_EQ(restart->AnchoredPosition(), revive->AnchoredPosition());
+    } else {
+      EXPECT_TRUE(Visible(kRevive));
+      EXPECT_EQ(restart->anchorMin, authoredAnchor);
+      EXPECT_EQ(restart->AnchoredPosition(), authored);
+    }
+    EXPECT_EQ(Press(kRestart), engine::PressResult::Clicked);
+    Shutdown();
+  }
+}
+
 TEST_F(LevelEndTest, EveryOutcomeOfTheReviveVideoLeavesNoListeners) {
   const VideoOutcomeCase cases[] = {
       {"rewarded", engine::AdsMode::Always, true, false, true},
@@ -771,6 +831,36 @@ TEST_F(LevelEndTest, EveryOutcomeOfTheReviveVideoLeavesNoListeners) {
     Shutdown();
     ResetAssets();
   }
+}
+
+// The lost screen is still up for a moment after the reward while it
+// leaves: a second press there must not play another video and revive the
+// living player again (in the middle of the boss's fall, say). The next
+// death brings a fresh offer.
+TEST_F(LevelEndTest, OneRewardedVideoRevivesOncePerDeath) {
+  Boot();
+  int revived = 0;
+  Player()->onCharacterRevived.AddListener(nullptr, [&revived] { ++revived; });
+  LoseLevel();
+  Frame();
+  ASSERT_EQ(Press(kRevive), engine::PressResult::Clicked);
+  ASSERT_TRUE(StepUntil([&revived] { return revived == 1; }));
+  ASSERT_TRUE(StepUntil([this] { return !Revive()->IsWaitingForVideo(); }, 8));
+  // This fixture's screens switch at once; the game's lost screen fades out
+  // and its button still takes a press: the button's action, as it comes.
+  EXPECT_FALSE(Interactable(kRevive));
+  Revive()->Revive();
+  Frame(static_cast<int>(1.0f / kFrame));
+  EXPECT_EQ(adService->RewardedVideoRequestCount(), 1);
+  EXPECT_EQ(revived, 1);
+
+  LoseLevel();
+  Frame();
+  EXPECT_TRUE(Interactable(kRevive)) << "a new death, a new offer";
+  EXPECT_EQ(Press(kRevive), engine::PressResult::Clicked);
+  ASSERT_TRUE(StepUntil([&revived] { return revived == 2; }));
+  EXPECT_EQ(VideoListeners(), 0);
+  EXPECT_EQ(UnexpectedErrors(), std::vector<std::string>{});
 }
 
 TEST_F(LevelEndTest, ARewardOfAnotherOfferDoesNotRevive) {
