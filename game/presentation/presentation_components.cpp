@@ -3,7 +3,6 @@
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/button_feedback.h"
 #include "game/presentation/camera_manager.h"
-#include "game/presentation/evolve_pop.h"
 #include "game/presentation/fight_feedback.h"
 #include "game/presentation/haptics_manager.h"
 #include "game/presentation/one_shot_audio_source.h"
@@ -14,7 +13,6 @@ namespace game {
 void RegisterPresentationComponents(engine::ComponentRegistry& registry) {
   registry.Register<CameraManager>("CameraManager");
   registry.Register<RunnerCamera>("RunnerCamera");
-  registry.Register<EvolvePop>("EvolvePop");
   registry.Register<FightFeedback>("FightFeedback");
   registry.Register<AudioManager>("AudioManager");
   registry.Register<HapticsManager>("HapticsManager");

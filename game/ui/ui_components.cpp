@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "game/presentation/audio_manager.h"
+#include "game/ui/evolve_pop.h"
 #include "game/ui/hide_on_first_touch.h"
 #include "game/ui/language_selection_panel.h"
 #include "game/ui/loading_progress_bar.h"
@@ -17,6 +18,7 @@ namespace game {
 
 void RegisterGameUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<UIManager>("UIManager");
+  registry.Register<EvolvePop>("EvolvePop");
   registry.Register<LoadingProgressBar>("LoadingProgressBar");
   registry.Register<ScreenCounterTexts>("ScreenCounterTexts");
   registry.Register<PulseScale>("PulseScale");

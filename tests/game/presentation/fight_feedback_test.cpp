@@ -7,7 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/presentation/evolve_pop.h"
+#include "game/ui/evolve_pop.h"
 #include "tests/game/presentation/presentation_fixture.h"
 
 namespace game::testing {

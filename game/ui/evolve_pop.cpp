@@ -1,4 +1,4 @@
-#include "game/presentation/evolve_pop.h"
+#include "game/ui/evolve_pop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "game/character/player_character.h"
 #include "game/core/save_data_manager.h"
 #include "game/flow/level_manager.h"
+#include "game/ui/localization_manager.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ void EvolvePop::Fields(engine::FieldVisitor& v) {
   v("flash", flash);
   v("text", text);
   v("textFormat", textFormat);
+  v("textFormatKey", textFormatKey);
   v("bounceTime", bounceTime);
   v("bounceAmplitude", bounceAmplitude);
   v("flashTime", flashTime);
@@ -73,6 +75,8 @@ void EvolvePop::HandleCharacterLeveledUp(int level) {
   flashOn_ = !(save && save->ReducedMotion()) && flash.Get() != nullptr;
   if (engine::Text* label = text.Get()) {
     std::string shown = textFormat;
+    const LocalizationManager* texts = LocalizationManager::SceneInstance();
+    if (!textFormatKey.empty() && texts) shown = texts->GetTextOrKey(textFormatKey);
     if (const auto at = shown.find("{}"); at != std::string::npos)
       shown.replace(at, 2, std::to_string(level));
     label->text = shown;

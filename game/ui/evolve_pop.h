@@ -29,6 +29,7 @@ class EvolvePop : public engine::Component {
   engine::Ref<engine::Image> flash;  // full screen; its authored colour's alpha is the peak
   engine::Ref<engine::Text> text;
   std::string textFormat = "LEVEL {}!";  // "{}" stands for the new level
+  std::string textFormatKey;             // the format in the player's language, when set
   float bounceTime = 0.5f;
   float bounceAmplitude = 0.5f;  // the visual reaches about 1 + 0.7 x this at the first swing
   float flashTime = 0.3f;
