@@ -118,6 +118,7 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool ownerActive_ = true;     // the owner's active-in-hierarchy flag, kept by the owner
 };
 
 namespace detail {

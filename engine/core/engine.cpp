@@ -202,12 +202,17 @@ void Engine::RunHook(FrameHook hook, void (Component::*fn)()) {
   // Components attached during the walk are not visited this time (they have
   // not started anyway); destroyed ones are skipped from the moment they are
   // destroyed, and released ones leave an empty slot until the next walk.
+  // A destroyed object's components are marked destroyed with it, and each
+  // component keeps its object's active flag: the walk reads the component only.
   const std::vector<Component*>& items = index_.HookList(hook);
   std::size_t count = items.size();
+  // Components lie all over the heap: ask for one a few places ahead while
+  // this one runs.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < count && i < items.size(); ++i) {
+    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
     Component* c = items[i];
-    if (c && c->enabled_ && c->started_ && !c->IsDestroyed() && c->owner_->ActiveInHierarchy())
-      (c->*fn)();
+    if (c && c->enabled_ && c->started_ && !c->IsDestroyed() && c->ownerActive_) (c->*fn)();
   }
 }
 
