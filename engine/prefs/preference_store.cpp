@@ -343,16 +343,19 @@ class WriteBehind {
 
   void EndFrame(Log& log) {
     std::vector<LogMessage> notes;
+    bool sealed = false;
     {
       // One short hold of the lock; the thread is woken after it is let go.
       std::unique_lock lock(mutex_);
       if (!open_.empty()) {
         done_.wait(lock, [&] { return finished_ == sealed_; });
         Seal();
+        sealed = true;
       }
       notes.swap(notes_);
     }
-    wake_.notify_one();
+    // Only a frame that saved wakes the writer: most frames save nothing.
+    if (sealed) wake_.notify_one();
     for (const auto& note : notes) log.Write(note.level, note.text);
   }
 
