@@ -80,9 +80,23 @@ const game::GameSettings* ShopSettings() {
   auto* accessor = game::AssetAccessor::Instance();
   return accessor ? accessor->GameSettings() : nullptr;
 }
+// The ground ahead is probed at most this often while the way stays the same.
+constexpr int kGroundProbeFrames = 3;
+constexpr float kSameWay = 0.995f;         // cosine of a turn that still counts as the same way
+constexpr float kGroundProbeMove = 0.25f;  // metres walked that call for a new probe
 }  // namespace
 
 Bot::Bot(engine::Engine& engine, BotDef def) : engine_(engine), def_(def), random_(def.seed) {}
+
+template <class T>
+const std::vector<T*>& Bot::Seen(SceneList<T>& list) {
+  const std::uint64_t structure = engine_.StructureChangeCount();
+  if (list.structure != structure) {
+    list.items = engine_.FindObjectsOfType<T>();
+    list.structure = structure;
+  }
+  return list.items;
+}
 
 glm::vec2 Bot::Screen() const {
   auto* input = engine_.GetModule<engine::Input>();
@@ -185,6 +199,29 @@ bool Bot::GroundAhead(const glm::vec3& from, const glm::vec3& dir, float distanc
   return physics->Raycast(probe, {0.0f, -1.0f, 0.0f}, 12.0f, mask, hit);
 }
 
+glm::vec3 Bot::KeepOnGround(const glm::vec3& pos, const glm::vec3& dir) {
+  const auto frame = static_cast<std::int64_t>(engine_.GetTime().frameCount);
+  const glm::vec2 moved(pos.x - ground_.from.x, pos.z - ground_.from.z);
+  if (frame - ground_.frame < kGroundProbeFrames && frame >= ground_.frame &&
+      glm::dot(dir, ground_.dir) >= kSameWay && glm::length(moved) < kGroundProbeMove)
+    return ground_.answer;
+  // Keep away from the water's edge: never walk where no ground is ahead.
+  glm::vec3 answer = dir;
+  if (!GroundAhead(pos, dir, 1.6f)) {
+    for (int k = 1; k <= 8; ++k) {
+      float a = 0.6f * static_cast<float>((k + 1) / 2) * (k % 2 ? 1.0f : -1.0f);
+      glm::vec3 d(dir.x * std::cos(a) - dir.z * std::sin(a), 0.0f,
+                  dir.x * std::sin(a) + dir.z * std::cos(a));
+      if (GroundAhead(pos, d, 1.6f)) {
+        answer = d;
+        break;
+      }
+    }
+  }
+  ground_ = {pos, dir, answer, frame};
+  return answer;
+}
+
 glm::vec3 Bot::ExitWay(const engine::Transform& exit, const glm::vec3& pos) const {
   // The gate's posts stand either side of the way out: line up in front of
   // the gate first, then walk straight through its middle.
@@ -219,7 +256,7 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
   // Else the nearest food it can eat, keeping clear of food too big for it.
   const game::Food* best = nullptr;
   float bestScore = 1e9f;
-  for (const game::Food* food : engine_.FindObjectsOfType<game::Food>()) {
+  for (const game::Food* food : Seen(food_)) {
     if (food->Used() || food->RequiredLevel() > level) continue;
     if (ignoredFood_.count(food->InstanceId())) continue;
     glm::vec3 p = food->GetTransform().Position();
@@ -279,11 +316,11 @@ void Bot::OnIsland() {
     dir += away * push;
     if (glm::dot(-away, wanted) > 0.0f) dir += side * push;  // only when it lies ahead
   };
-  for (const game::Food* food : engine_.FindObjectsOfType<game::Food>())
+  for (const game::Food* food : Seen(food_))
     if (!food->Used() && food->RequiredLevel() > player->CurrentLevel())
       pushAway(food->GetTransform().Position(),
                1.4f + 0.8f * static_cast<float>(food->RequiredLevel()), 1.5f);  // bigger, wider
-  for (const game::Obstacle* obstacle : engine_.FindObjectsOfType<game::Obstacle>())
+  for (const game::Obstacle* obstacle : Seen(obstacles_))
     pushAway(obstacle->GetTransform().Position(), 2.8f, 2.5f);
   // Walking a whole second without getting anywhere: something is in the
   // way. Give up the food it was after, and step aside for a moment.
@@ -306,18 +343,7 @@ void Bot::OnIsland() {
     return;
   }
   dir /= len;
-  // Keep away from the water's edge: never walk where no ground is ahead.
-  if (!GroundAhead(pos, dir, 1.6f)) {
-    for (int k = 1; k <= 8; ++k) {
-      float a = 0.6f * static_cast<float>((k + 1) / 2) * (k % 2 ? 1.0f : -1.0f);
-      glm::vec3 d(dir.x * std::cos(a) - dir.z * std::sin(a), 0.0f,
-                  dir.x * std::sin(a) + dir.z * std::cos(a));
-      if (GroundAhead(pos, d, 1.6f)) {
-        dir = d;
-        break;
-      }
-    }
-  }
+  dir = KeepOnGround(pos, dir);
   // Screen right is world +x and screen up is world +z; screen y grows downwards.
   glm::vec2 screen = Screen();
   if (!held_) {
@@ -347,6 +373,17 @@ void Bot::OnBridge() {
   float width = settings ? settings->RunnerTrackWidth() : 4.0f;
   float half = width * 0.5f * 0.8f;
 
+  // What lies on the track, read once for all the lanes.
+  struct Thing {
+    glm::vec3 p;
+    float weight;
+    float radius;
+  };
+  std::vector<Thing> things;
+  for (const game::Obstacle* o : Seen(obstacles_))
+    things.push_back({o->GetTransform().Position(), -10.0f, 1.4f});
+  for (const game::Coins* c : Seen(coins_))
+    things.push_back({c->GetTransform().Position(), 1.0f, 0.8f});
   // Score lanes across the track by what lies ahead on them.
   auto laneScore = [&](float lane) {
     float score = -std::abs(lane - offset) * 0.05f;  // prefer small moves
@@ -359,10 +396,7 @@ void Bot::OnBridge() {
       if (gap < radius)
         score += weight * (1.0f - gap / radius) * (1.0f - ahead / (kLookAhead * 1.5f));
     };
-    for (const game::Obstacle* o : engine_.FindObjectsOfType<game::Obstacle>())
-      consider(o->GetTransform().Position(), -10.0f, 1.4f);
-    for (const game::Coins* c : engine_.FindObjectsOfType<game::Coins>())
-      consider(c->GetTransform().Position(), 1.0f, 0.8f);
+    for (const Thing& t : things) consider(t.p, t.weight, t.radius);
     return score;
   };
   float best = offset;

@@ -21,6 +21,9 @@ class GameObject;
 }  // namespace engine
 
 namespace game {
+class Coins;
+class Food;
+class Obstacle;
 class PlayerCharacter;
 enum class ScreenType : std::int32_t;
 }  // namespace game
@@ -98,6 +101,21 @@ class Bot {
   // The way to the island's exit: through the middle of its gate.
   glm::vec3 ExitWay(const engine::Transform& exit, const glm::vec3& pos) const;
   bool GroundAhead(const glm::vec3& from, const glm::vec3& dir, float distance) const;
+  // `dir`, turned away from the water's edge when no ground lies ahead. The
+  // ground is probed again every few frames, or sooner when the way turned or
+  // the monster moved on.
+  glm::vec3 KeepOnGround(const glm::vec3& pos, const glm::vec3& dir);
+
+  // What the bot sees of the level, read again whenever something in the
+  // scenes appeared, went, or was switched on or off (the engine's structure
+  // count), so nothing made after a read is missed and nothing gone is kept.
+  template <class T>
+  struct SceneList {
+    std::uint64_t structure = ~std::uint64_t{0};
+    std::vector<T*> items;
+  };
+  template <class T>
+  const std::vector<T*>& Seen(SceneList<T>& list);
 
   engine::Engine& engine_;
   BotDef def_;
@@ -124,6 +142,17 @@ class Bot {
     int frame = 0;         // of the last look
   };
   std::unordered_map<std::string, SeenButton> seenButtons_;
+  SceneList<game::Food> food_;
+  SceneList<game::Obstacle> obstacles_;
+  SceneList<game::Coins> coins_;
+  // The last ground probe: the way asked about, from where, in which frame, and its answer.
+  struct GroundProbe {
+    glm::vec3 from{0.0f};
+    glm::vec3 dir{0.0f};
+    glm::vec3 answer{0.0f};
+    std::int64_t frame = -1000;
+  };
+  GroundProbe ground_;
   // The panel with a video offer on screen now (its video button's path).
   std::string offerPanel_;
   std::optional<bool> videoOffered_;  // the one answer of this showing

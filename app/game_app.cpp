@@ -92,8 +92,15 @@ bool GameApp::Boot() {
     return false;
   }
   std::vector<engine::SceneEntry> entries;
-  for (const std::string& scene : names)
-    entries.push_back({scene, templates_->SceneBuilder("scenes/" + scene)});
+  engine::Engine* e = engine_.get();
+  for (const std::string& scene : names) {
+    // A scene load starts from saved progress: what is queued is on disk first.
+    auto build = templates_->SceneBuilder("scenes/" + scene);
+    entries.push_back({scene, [e, build](engine::Engine& engine, engine::Scene& target) {
+                         if (auto* store = e->GetModule<engine::PreferenceStore>()) store->Flush();
+                         build(engine, target);
+                       }});
+  }
   engine_->Scenes().SetBuildList(std::move(entries));
   if (options_.level) StartAtLevel(*options_.level);
   engine_->Scenes().LoadScene(0);
@@ -155,6 +162,10 @@ void GameApp::Quit() {
   if (quit_ || !engine_) return;
   quit_ = true;
   engine_->Quit();
+  if (auto* store = engine_->GetModule<engine::PreferenceStore>()) {
+    if (!store->Flush())
+      engine_->GetLog().Error("app: some progress could not be saved before quitting");
+  }
   FinishAudioRecording();
 }
 

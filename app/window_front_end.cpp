@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/event_pump.h"
 #include "engine/platform/window.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/render/dev_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
@@ -107,6 +108,8 @@ int RunWindowed(const AppOptions& options) {
           break;
         case engine::PlatformEventType::FocusLost:
           pause.Lost(engine.GetTime(), audio);
+          // The player may not come back: what is queued goes to the disk now.
+          if (auto* store = engine.GetModule<engine::PreferenceStore>()) store->Flush();
           break;
         case engine::PlatformEventType::FocusGained:
           pause.Gained(engine.GetTime(), audio);

@@ -1,7 +1,9 @@
 // The preference store's cost per save write and per read, as a share of
-// one 60 Hz frame (16.7 ms). Writes wait for the disk (synchronous=FULL),
-// so they run against a real file: in $CHOMPION_BENCH_DIR when set, else in
-// the system's temporary folder. Goal: p99 of a write under 10% of a frame.
+// one 60 Hz frame (16.7 ms). Writes reach the disk (synchronous=FULL) on the
+// store's writer thread, so they run against a real file: in
+// $CHOMPION_BENCH_DIR when set, else in the system's temporary folder.
+// BM_SaveWriteFrame is a save as the frame sees it (the write and the frame's
+// end); goal: p99 <= 50 us. BM_SaveWriteDurable waits for the disk too.
 //
 // Counters: p50_us / p99_us per operation, p50_frame / p99_frame as the
 // fraction of the frame budget (0.05 = 5% of a frame).
@@ -75,6 +77,46 @@ void RunTimed(benchmark::State& state, Body&& body) {
   state.counters["p50_frame"] = p50 / kFrameBudgetUs;
   state.counters["p99_frame"] = p99 / kFrameBudgetUs;
 }
+
+// A frame that saves: the write and the frame's end, timed; the disk is given
+// time to keep up between frames (as 16.7 ms frames give it), untimed.
+void BM_SaveWriteFrame(benchmark::State& state) {
+  BenchStore store;
+  int coins = 0;
+  std::vector<double> samplesUs;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(store->SetInt("NumberOfPlayerCoins", ++coins));
+    store->SetString("LastAppQuitTimeString", std::to_string(coins));
+    store->EndFrame();
+    const auto end = std::chrono::steady_clock::now();
+    samplesUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    state.PauseTiming();
+    store->Flush();
+    state.ResumeTiming();
+  }
+  std::sort(samplesUs.begin(), samplesUs.end());
+  auto percentile = [&](double p) {
+    return samplesUs[static_cast<std::size_t>(p * static_cast<double>(samplesUs.size() - 1))];
+  };
+  state.counters["p50_us"] = percentile(0.50);
+  state.counters["p99_us"] = percentile(0.99);
+  state.counters["p99_frame"] = percentile(0.99) / kFrameBudgetUs;
+  if (store.Errors() > 0) state.SkipWithError("the store logged errors");
+}
+BENCHMARK(BM_SaveWriteFrame)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// A write and its way to the disk, as the write used to cost the frame.
+void BM_SaveWriteDurable(benchmark::State& state) {
+  BenchStore store;
+  int coins = 0;
+  RunTimed(state, [&] {
+    benchmark::DoNotOptimize(store->SetInt("NumberOfPlayerCoins", ++coins));
+    store->Flush();
+  });
+  if (store.Errors() > 0) state.SkipWithError("the store logged errors");
+}
+BENCHMARK(BM_SaveWriteDurable)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveWriteInt(benchmark::State& state) {
   BenchStore store;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include <glm/glm.hpp>
 
@@ -26,6 +27,17 @@ class Transform;
 struct Collision;  // engine/physics
 class Collider;    // engine/physics
 class ComponentIndex;
+class ComponentRegistry;
+
+// The hooks the frame calls on every live component that has them. A
+// component is called only for the hooks its type overrides (see
+// FrameHooksOf), so a scene of many quiet components costs nothing a frame.
+enum class FrameHook : std::uint8_t { FixedUpdate, Update, LateUpdate };
+inline constexpr int kFrameHookCount = 3;
+inline constexpr std::uint8_t kAllFrameHooks = (1u << kFrameHookCount) - 1u;
+constexpr std::uint8_t FrameHookBit(FrameHook hook) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(hook));
+}
 
 // A pointer event for widgets: screen position in pixels (origin top-left).
 struct PointerEvent {
@@ -84,12 +96,20 @@ class Component : public Object {
   virtual void OnPointerClick(const PointerEvent&) {}
   virtual void OnDrag(const PointerEvent&) {}
 
+  // The frame hooks this component is called for.
+  std::uint8_t FrameHooks() const { return frameHooks_; }
+
  private:
   friend class GameObject;
   friend class Engine;
   friend class ComponentIndex;
+  friend class ComponentRegistry;
   GameObject* owner_ = nullptr;
-  ComponentIndex* index_ = nullptr;  // the index this component is listed in
+  // Every hook unless the type was known where it was made (AddComponent<T>,
+  // a registered type): a component made any other way is called for all.
+  std::uint8_t frameHooks_ = kAllFrameHooks;
+  std::uint32_t hookSlots_[kFrameHookCount] = {};  // its place in each hook list
+  ComponentIndex* index_ = nullptr;                // the index this component is listed in
   void* indexBucket_ = nullptr;
   std::size_t indexSlot_ = 0;
   std::uint64_t attachOrder_ = 0;
@@ -98,6 +118,35 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool ownerActive_ = true;     // the owner's active-in-hierarchy flag, kept by the owner
 };
+
+namespace detail {
+// Whether T overrides a hook: &T::Hook names Component's own member unless T
+// or a base between them declares it. A name T hides behind private or
+// protected is an override too.
+#define ENGINE_DETAIL_OVERRIDES(Hook)                                    \
+  template <class T>                                                     \
+  constexpr bool Overrides##Hook() {                                     \
+    if constexpr (requires { &T::Hook; })                                \
+      return !std::is_same_v<decltype(&T::Hook), void (Component::*)()>; \
+    else                                                                 \
+      return true;                                                       \
+  }
+ENGINE_DETAIL_OVERRIDES(OnFixedUpdate)
+ENGINE_DETAIL_OVERRIDES(OnUpdate)
+ENGINE_DETAIL_OVERRIDES(OnLateUpdate)
+#undef ENGINE_DETAIL_OVERRIDES
+}  // namespace detail
+
+// The frame hooks a component type has (a FrameHookBit per hook overridden).
+template <class T>
+constexpr std::uint8_t FrameHooksOf() {
+  std::uint8_t hooks = 0;
+  if (detail::OverridesOnFixedUpdate<T>()) hooks |= FrameHookBit(FrameHook::FixedUpdate);
+  if (detail::OverridesOnUpdate<T>()) hooks |= FrameHookBit(FrameHook::Update);
+  if (detail::OverridesOnLateUpdate<T>()) hooks |= FrameHookBit(FrameHook::LateUpdate);
+  return hooks;
+}
 
 }  // namespace engine

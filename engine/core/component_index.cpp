@@ -1,6 +1,10 @@
 #include "engine/core/component_index.h"
 
+#include <algorithm>
+
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 
 namespace engine {
 
@@ -27,6 +31,7 @@ void ComponentIndex::Add(Component& component) {
   component.attachOrder_ = nextAttach_++;
   bucket->items.push_back(&component);
   ++size_;
+  AddToHookLists(component);
 }
 
 void ComponentIndex::Remove(Component& component) {
@@ -37,6 +42,7 @@ void ComponentIndex::Remove(Component& component) {
   bucket->items[slot] = last;
   last->indexSlot_ = slot;
   bucket->items.pop_back();
+  RemoveFromHookLists(component);
   component.index_ = nullptr;
   component.indexBucket_ = nullptr;
   --size_;
@@ -64,6 +70,70 @@ const std::vector<ComponentIndex::Bucket*>& ComponentIndex::Query(
   for (auto& bucket : buckets_)
     if (!bucket->items.empty()) Decide(*bucket, *bucket->items.front());
   return query->buckets;
+}
+
+// ---------------------------------------------------------------- hook lists
+
+ComponentIndex::FrameKey ComponentIndex::FrameKeyOf(const Component& component) {
+  const GameObject& owner = component.Owner();
+  return {owner.GetScene().CreationOrder(), owner.SceneOrder(), component.attachOrder_};
+}
+
+void ComponentIndex::AddToHookLists(Component& component) {
+  if (component.frameHooks_ == 0) return;
+  FrameKey key = FrameKeyOf(component);
+  for (int h = 0; h < kFrameHookCount; ++h) {
+    if (!(component.frameHooks_ & FrameHookBit(static_cast<FrameHook>(h)))) continue;
+    HookEntries& list = hooks_[static_cast<std::size_t>(h)];
+    // A component lands at the end of the order unless its object is older
+    // than the last one listed (a component added to an earlier object).
+    if (list.items.size() > list.holes && !(list.lastKey < key)) list.sorted = false;
+    if (list.lastKey < key) list.lastKey = key;
+    component.hookSlots_[h] = static_cast<std::uint32_t>(list.items.size());
+    list.items.push_back(&component);
+  }
+}
+
+void ComponentIndex::RemoveFromHookLists(Component& component) {
+  for (int h = 0; h < kFrameHookCount; ++h) {
+    if (!(component.frameHooks_ & FrameHookBit(static_cast<FrameHook>(h)))) continue;
+    HookEntries& list = hooks_[static_cast<std::size_t>(h)];
+    list.items[component.hookSlots_[h]] = nullptr;
+    ++list.holes;
+  }
+}
+
+void ComponentIndex::FrameOrderChanged() {
+  for (HookEntries& list : hooks_) list.sorted = false;
+}
+
+void ComponentIndex::Tidy(HookEntries& list, FrameHook hook) {
+  if (list.holes > 0) {
+    std::erase(list.items, nullptr);
+    list.holes = 0;
+  }
+  if (!list.sorted) {
+    // Keys are unique (every component has its own attach order).
+    std::sort(list.items.begin(), list.items.end(), [](const Component* a, const Component* b) {
+      return FrameKeyOf(*a) < FrameKeyOf(*b);
+    });
+    list.lastKey = list.items.empty() ? FrameKey{} : FrameKeyOf(*list.items.back());
+    list.sorted = true;
+  }
+  auto h = static_cast<std::size_t>(hook);
+  for (std::size_t i = 0; i < list.items.size(); ++i)
+    list.items[i]->hookSlots_[h] = static_cast<std::uint32_t>(i);
+}
+
+const std::vector<Component*>& ComponentIndex::HookList(FrameHook hook) {
+  HookEntries& list = hooks_[static_cast<std::size_t>(hook)];
+  if (list.holes > 0 || !list.sorted) Tidy(list, hook);
+  return list.items;
+}
+
+std::size_t ComponentIndex::HookCount(FrameHook hook) const {
+  const HookEntries& list = hooks_[static_cast<std::size_t>(hook)];
+  return list.items.size() - list.holes;
 }
 
 }  // namespace engine

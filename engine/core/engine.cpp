@@ -198,21 +198,21 @@ Component* Engine::FirstOfType(const std::vector<ComponentIndex::Bucket*>& bucke
   return best;
 }
 
-void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
-  // Objects and components made during the walk are not visited this time;
-  // destroyed ones are skipped from the moment they are destroyed.
-  for (int s = 0; s < scenes_.SceneCount(); ++s) {
-    Scene& scene = scenes_.SceneAt(s);
-    std::size_t count = scene.Objects().size();
-    for (std::size_t i = 0; i < count && i < scene.Objects().size(); ++i) {
-      GameObject* o = scene.Objects()[i].get();
-      if (!o->ActiveInHierarchy()) continue;
-      std::size_t n = o->components_.size();
-      for (std::size_t k = 0; k < n && k < o->components_.size(); ++k) {
-        Component* c = o->components_[k].get();
-        if (c->enabled_ && c->started_ && !c->IsDestroyed() && o->ActiveInHierarchy()) fn(*c);
-      }
-    }
+void Engine::RunHook(FrameHook hook, void (Component::*fn)()) {
+  // Components attached during the walk are not visited this time (they have
+  // not started anyway); destroyed ones are skipped from the moment they are
+  // destroyed, and released ones leave an empty slot until the next walk.
+  // A destroyed object's components are marked destroyed with it, and each
+  // component keeps its object's active flag: the walk reads the component only.
+  const std::vector<Component*>& items = index_.HookList(hook);
+  std::size_t count = items.size();
+  // Components lie all over the heap: ask for one a few places ahead while
+  // this one runs.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < count && i < items.size(); ++i) {
+    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
+    Component* c = items[i];
+    if (c && c->enabled_ && c->started_ && !c->IsDestroyed() && c->ownerActive_) (c->*fn)();
   }
 }
 
@@ -260,10 +260,10 @@ void Engine::Step(float realDeltaSeconds) {
   RunSystems(FrameStage::Input);
   RunFixedSteps();
   RunStarts();
-  ForEachLiveComponent([](Component& c) { c.OnUpdate(); });
+  RunHook(FrameHook::Update, &Component::OnUpdate);
   RunSequences();
   RunSystems(FrameStage::Animation);
-  ForEachLiveComponent([](Component& c) { c.OnLateUpdate(); });
+  RunHook(FrameHook::LateUpdate, &Component::OnLateUpdate);
   RunSystems(FrameStage::PostLateUpdate);
   RunDestruction();
   scenes_.RunOperations();
@@ -283,7 +283,7 @@ void Engine::RunFixedSteps() {
     ++steps;
     time_.fixedTime += step;
     time_.deltaTime = step;  // inside a fixed step, the frame time is the step
-    ForEachLiveComponent([](Component& c) { c.OnFixedUpdate(); });
+    RunHook(FrameHook::FixedUpdate, &Component::OnFixedUpdate);
     RunSystems(FrameStage::Physics);
   }
   if (steps == maxSteps && fixedAccumulator_ > step) fixedAccumulator_ = 0.0;

@@ -56,7 +56,11 @@ class ComponentRegistry {
  public:
   template <class T>
   void Register(std::string name) {
-    Add(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); });
+    Add(std::move(name), typeid(T), [] {
+      auto component = std::unique_ptr<Component>(new T());
+      component->frameHooks_ = FrameHooksOf<T>();
+      return component;
+    });
   }
   std::unique_ptr<Component> Create(std::string_view name) const;  // nullptr when unknown
   bool Has(std::string_view name) const;
@@ -216,7 +220,9 @@ class Engine {
   void RunStarts();
   void RunSequences();
   void RunDestruction();
-  void ForEachLiveComponent(const std::function<void(Component&)>& fn);
+  // Started, enabled components of active objects that have the hook, in
+  // frame order (scene, object, component).
+  void RunHook(FrameHook hook, void (Component::*fn)());
   void MarkDestroyedTree(GameObject& object);
   void FinishDestroy(GameObject& object);
   void FinishDestroy(Component& component);

@@ -19,6 +19,7 @@ GameObject::~GameObject() {
 Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
+  c.ownerActive_ = activeInHierarchy_;
   components_.push_back(std::move(component));
   engine_->Index().Add(c);
   engine_->CountStructureChange();
@@ -50,6 +51,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  for (auto& c : components_) c->ownerActive_ = now;
   if (!engine_->Building()) {
     if (now) {
       RunActivation();

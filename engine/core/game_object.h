@@ -50,6 +50,7 @@ class GameObject : public Object {
   T& AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
+    static_cast<Component&>(ref).frameHooks_ = FrameHooksOf<T>();
     AttachComponent(std::move(component));
     return ref;
   }

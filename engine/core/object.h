@@ -30,16 +30,20 @@ class Object {
   std::uint64_t InstanceId() const { return instanceId_; }
 
   // True from the call to Destroy on; the memory goes at the end of the frame.
-  bool IsDestroyed() const { return life_->destroyed; }
+  bool IsDestroyed() const { return destroyed_; }
   const std::shared_ptr<LifeBlock>& Life() const { return life_; }
 
  protected:
-  void MarkDestroyed() { life_->destroyed = true; }
+  void MarkDestroyed() {
+    destroyed_ = true;
+    life_->destroyed = true;
+  }
 
  private:
   std::string name_;
   std::shared_ptr<LifeBlock> life_;
   std::uint64_t instanceId_;
+  bool destroyed_ = false;  // the life block's flag, kept here too for the frame's hot checks
 };
 
 // True when the object exists and has not been destroyed.

@@ -7,7 +7,10 @@
 namespace engine {
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+    : engine_(&engine),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      creationOrder_(engine.NextSceneOrder()) {}
 
 Scene::~Scene() = default;
 
@@ -52,6 +55,7 @@ std::unique_ptr<GameObject> Scene::Take(GameObject& object) {
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
   if (!object) return;
   object->sceneOrder_ = engine_->NextSceneOrder();
+  engine_->Index().FrameOrderChanged();  // its components now run with this scene's
   objects_.push_back(std::move(object));
 }
 

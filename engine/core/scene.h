@@ -7,6 +7,7 @@
 // file). A load takes effect in the SceneOps stage of a later frame; while
 // the content is built no hooks run, then creation hooks run parent first,
 // depth first, in child order, for active objects.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ class Scene {
   int BuildIndex() const { return buildIndex_; }
   bool IsLoaded() const { return loaded_; }
   Engine& GetEngine() const { return *engine_; }
+  // Grows with each scene made: the order of the engine's scene list.
+  std::uint64_t CreationOrder() const { return creationOrder_; }
 
   // A new object in this scene (below parent, which must be in this scene).
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
@@ -48,6 +51,7 @@ class Scene {
   Engine* engine_;
   std::string name_;
   int buildIndex_;
+  std::uint64_t creationOrder_;
   bool loaded_ = false;
   std::vector<std::unique_ptr<GameObject>> objects_;  // every object, any depth
 };

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -175,6 +180,318 @@ constexpr const char* kKeepReplaced =
     "INSERT INTO prefs_replaced (key, value, replaced_at) "
     "SELECT key, value, datetime('now') FROM prefs WHERE key = ?1";
 
+// One accepted write waiting for the disk. kind None is a deletion.
+struct PendingWrite {
+  PreferenceKind kind = PreferenceKind::None;
+  std::int64_t intValue = 0;
+  std::string text;
+  std::uint64_t serial = 0;  // order of acceptance; the newest write to a key wins
+};
+using WriteList = std::vector<std::pair<std::string, PendingWrite>>;
+
+// Puts write into list, replacing an earlier write to the same key.
+void Coalesce(WriteList& list, std::string key, PendingWrite write) {
+  for (auto& entry : list) {
+    if (entry.first == key) {
+      entry.second = std::move(write);
+      return;
+    }
+  }
+  list.emplace_back(std::move(key), std::move(write));
+}
+
+std::string PathSuffix(const std::string& path) {
+  return path.empty() ? std::string() : " (" + path + ")";
+}
+
+int StepDone(StatementUse& use) {
+  const int rc = use.Step();
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Stores one write on db under a savepoint, so that a failure undoes this key
+// only (inside a batch's transaction, or as its own transaction outside one).
+// A value of the other kind under the key is copied to prefs_replaced first,
+// in the same savepoint, so that nothing stored is lost. Returns the SQLite
+// code; notes gets the lines to log.
+int ApplyWrite(sqlite3* db, const Statement& get, const Statement& upsert, const Statement& remove,
+               std::string_view key, const PendingWrite& write, const std::string& path,
+               std::vector<LogMessage>& notes) {
+  int rc = Exec(db, "SAVEPOINT one_write");
+  if (rc != SQLITE_OK) return rc;
+  PreferenceKind stored = PreferenceKind::None;
+  std::string oldText;
+  if (write.kind == PreferenceKind::None) {
+    StatementUse use(remove);
+    use.BindText(1, key);
+    rc = StepDone(use);
+  } else {
+    {
+      StatementUse use(get);
+      use.BindText(1, key);
+      const int found = use.Step();
+      if (found == SQLITE_ROW) stored = KindOfColumn(use.get(), 0);
+      if (found != SQLITE_ROW && found != SQLITE_DONE) rc = found;
+    }
+    if (rc == SQLITE_OK && stored != PreferenceKind::None && stored != write.kind) {
+      sqlite3_stmt* quote = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT quote(value) FROM prefs WHERE key = ?1", -1, &quote,
+                             nullptr) == SQLITE_OK) {
+        sqlite3_bind_text64(quote, 1, key.data() ? key.data() : "", key.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
+        if (sqlite3_step(quote) == SQLITE_ROW) oldText = ColumnText(quote, 0);
+      }
+      sqlite3_finalize(quote);
+      if (oldText.size() > 80) oldText = oldText.substr(0, 77) + "...";
+      rc = Exec(db, kCreateReplaced);
+      if (rc == SQLITE_OK) {
+        sqlite3_stmt* keep = nullptr;
+        rc = sqlite3_prepare_v2(db, kKeepReplaced, -1, &keep, nullptr);
+        if (rc == SQLITE_OK) {
+          sqlite3_bind_text64(keep, 1, key.data() ? key.data() : "", key.size(), SQLITE_TRANSIENT,
+                              SQLITE_UTF8);
+          rc = sqlite3_step(keep);
+          if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(keep);
+      }
+    }
+    if (rc == SQLITE_OK) {
+      StatementUse use(upsert);
+      use.BindText(1, key);
+      if (write.kind == PreferenceKind::Int)
+        use.BindInt(2, write.intValue);
+      else
+        use.BindText(2, write.text);
+      rc = StepDone(use);
+    }
+  }
+  if (rc != SQLITE_OK) {
+    Exec(db, "ROLLBACK TO one_write");
+    Exec(db, "RELEASE one_write");
+    return rc;
+  }
+  rc = Exec(db, "RELEASE one_write");
+  if (rc == SQLITE_OK && stored != PreferenceKind::None && stored != write.kind) {
+    // The read of the wrong kind was the error; this says where the value went.
+    notes.push_back(
+        {LogLevel::Warning,
+         fmt::format("prefs: \"{}\" held {} ({}), now {}; the old value is kept in "
+                     "prefs_replaced{}",
+                     key, KindName(stored), oldText, KindName(write.kind), PathSuffix(path))});
+  }
+  return rc;
+}
+
+// The writer thread and its own connection to the file. The main thread puts
+// writes into the open batch (and into the overlay that reads consult);
+// EndFrame seals the batch; the thread stores each sealed batch as one
+// transaction and takes its writes out of the overlay once they are on disk.
+// The log is not the thread's: its lines wait in notes_ for the main thread.
+class WriteBehind {
+ public:
+  WriteBehind(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+    get_ = Statement(db_, "SELECT value FROM prefs WHERE key = ?1");
+    upsert_ = Statement(db_,
+                        "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                        "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    remove_ = Statement(db_, "DELETE FROM prefs WHERE key = ?1");
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~WriteBehind() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    get_ = Statement();
+    upsert_ = Statement();
+    remove_ = Statement();
+    sqlite3_close_v2(db_);
+  }
+  bool Ready() const { return get_ && upsert_ && remove_; }
+
+  void Put(std::string_view key, PendingWrite write) {
+    write.serial = ++nextSerial_;
+    {
+      std::lock_guard lock(mutex_);
+      overlay_.insert_or_assign(std::string(key), write);
+    }
+    Coalesce(open_, std::string(key), std::move(write));
+  }
+
+  std::optional<PendingWrite> Find(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    auto it = overlay_.find(key);
+    if (it == overlay_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  // Applies the writes not yet on disk to a sorted list of stored keys.
+  void Overlay(std::vector<std::string>& keys) const {
+    std::lock_guard lock(mutex_);
+    std::set<std::string> all(keys.begin(), keys.end());
+    for (const auto& [key, write] : overlay_) {
+      if (write.kind == PreferenceKind::None)
+        all.erase(key);
+      else
+        all.insert(key);
+    }
+    keys.assign(all.begin(), all.end());
+  }
+
+  void EndFrame(Log& log) {
+    std::vector<LogMessage> notes;
+    bool sealed = false;
+    {
+      // One short hold of the lock; the thread is woken after it is let go.
+      std::unique_lock lock(mutex_);
+      if (!open_.empty()) {
+        done_.wait(lock, [&] { return finished_ == sealed_; });
+        Seal();
+        sealed = true;
+      }
+      notes.swap(notes_);
+    }
+    // Only a frame that saved wakes the writer: most frames save nothing.
+    if (sealed) wake_.notify_one();
+    for (const auto& note : notes) log.Write(note.level, note.text);
+  }
+
+  bool Flush(Log& log) {
+    bool stored;
+    {
+      std::unique_lock lock(mutex_);
+      if (!open_.empty() || unstored_ > 0) {
+        Seal();
+        wake_.notify_one();
+      }
+      done_.wait(lock, [&] { return finished_ == sealed_; });
+      stored = unstored_ == 0;
+    }
+    DrainNotes(log);
+    return stored;
+  }
+
+ private:
+  // With the lock held: the open batch goes to the thread.
+  void Seal() {
+    batches_.push_back(std::move(open_));
+    open_.clear();
+    ++sealed_;
+  }
+
+  void DrainNotes(Log& log) {
+    std::vector<LogMessage> notes;
+    {
+      std::lock_guard lock(mutex_);
+      notes.swap(notes_);
+    }
+    for (const auto& note : notes) log.Write(note.level, note.text);
+  }
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || !batches_.empty(); });
+      if (batches_.empty()) return;
+      std::deque<WriteList> batches;
+      batches.swap(batches_);
+      lock.unlock();
+      // Writes that failed before go first, so that newer ones win.
+      WriteList writes = std::move(retry_);
+      retry_.clear();
+      for (auto& batch : batches)
+        for (auto& [key, write] : batch) Coalesce(writes, std::move(key), std::move(write));
+      std::vector<LogMessage> notes;
+      WriteList stored = Store(writes, notes);
+      lock.lock();
+      for (const auto& [key, write] : stored) {
+        auto it = overlay_.find(key);
+        if (it != overlay_.end() && it->second.serial == write.serial) overlay_.erase(it);
+      }
+      unstored_ = retry_.size();
+      finished_ += batches.size();
+      for (auto& note : notes) notes_.push_back(std::move(note));
+      done_.notify_all();
+    }
+  }
+
+  // One transaction for the writes; returns those that are on disk now and
+  // keeps the others in retry_. A write that fails is left out; when its
+  // failure took the whole transaction with it (a full disk may), the others
+  // are stored again without it.
+  WriteList Store(WriteList& writes, std::vector<LogMessage>& notes) {
+    std::vector<std::pair<std::string, int>> failures;
+    std::vector<bool> failed(writes.size(), false);
+    std::vector<LogMessage> attemptNotes;
+    int rc = SQLITE_OK;
+    for (bool again = true; again;) {
+      again = false;
+      attemptNotes.clear();
+      rc = Exec(db_, "BEGIN IMMEDIATE");
+      for (std::size_t i = 0; rc == SQLITE_OK && i < writes.size(); ++i) {
+        if (failed[i]) continue;
+        const int one = ApplyWrite(db_, get_, upsert_, remove_, writes[i].first, writes[i].second,
+                                   path_, attemptNotes);
+        if (one == SQLITE_OK) continue;
+        failed[i] = true;
+        failures.emplace_back(writes[i].first, one);
+        if (sqlite3_get_autocommit(db_)) {  // the transaction is gone
+          again = true;
+          break;
+        }
+      }
+      if (again) continue;
+      if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+    }
+    WriteList stored;
+    if (rc != SQLITE_OK) {
+      const int code = rc;
+      if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+      for (std::size_t i = 0; i < writes.size(); ++i)
+        if (!failed[i]) failures.emplace_back(writes[i].first, code);
+      std::fill(failed.begin(), failed.end(), true);
+    } else {
+      for (auto& note : attemptNotes) notes.push_back(std::move(note));
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i)
+      (failed[i] ? retry_ : stored).push_back(std::move(writes[i]));
+    for (const auto& [key, code] : failures) {
+      if (!failing_.insert(key).second) continue;  // reported already
+      notes.push_back({LogLevel::Error,
+                       fmt::format("prefs: cannot write \"{}\": {}{}; the value is kept for this "
+                                   "run and written again with the next save",
+                                   key, sqlite3_errstr(code), PathSuffix(path_))});
+    }
+    for (const auto& entry : stored) {
+      if (failing_.erase(entry.first) > 0)
+        notes.push_back({LogLevel::Info, fmt::format("prefs: \"{}\" is stored now{}", entry.first,
+                                                     PathSuffix(path_))});
+    }
+    return stored;
+  }
+
+  sqlite3* db_;
+  std::string path_;
+  Statement get_, upsert_, remove_;
+  std::uint64_t nextSerial_ = 0;   // main thread
+  WriteList open_;                 // main thread: this frame's writes
+  WriteList retry_;                // writer thread: failed writes to try again
+  std::set<std::string> failing_;  // writer thread: keys whose failure was logged
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::map<std::string, PendingWrite, std::less<>> overlay_;
+  std::deque<WriteList> batches_;
+  std::uint64_t sealed_ = 0, finished_ = 0;
+  std::size_t unstored_ = 0;
+  std::vector<LogMessage> notes_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 struct PreferenceStore::Impl {
@@ -188,11 +505,18 @@ struct PreferenceStore::Impl {
   bool inMemory = false;
   sqlite3* db = nullptr;
   Statement get, upsert, remove, keys;
+  // Writes to a file go through the writer thread; null for an in-memory or
+  // read-only store, whose writes are done at once.
+  std::unique_ptr<WriteBehind> writer;
   // Keys whose wrong-kind value was already reported; cleared when written,
   // so the log carries one error per bad key rather than one per frame.
   mutable std::set<std::string, std::less<>> reportedKeys;
 
   void Close() {
+    if (writer) {
+      writer->Flush(log);
+      writer.reset();
+    }
     get = Statement();
     upsert = Statement();
     remove = Statement();
@@ -206,8 +530,8 @@ struct PreferenceStore::Impl {
   bool OpenMemory();
   bool CopyFrom(const std::string& file);
   bool CopyThroughScratch(const std::string& file);
-  bool Write(std::string_view key, PreferenceKind kind, std::int64_t intValue,
-             std::string_view textValue);
+  bool Write(std::string_view key, PendingWrite write);
+  void StartWriter(const PreferenceStoreDef& def);
   bool PrepareStatements();
   std::optional<std::string> MoveAside(const std::string& file, const LocalDateTime& now);
 
@@ -390,77 +714,52 @@ bool PreferenceStore::Impl::CopyFrom(const std::string& file) {
   return copied;
 }
 
-bool PreferenceStore::Impl::Write(std::string_view key, PreferenceKind kind, std::int64_t intValue,
-                                  std::string_view textValue) {
-  PreferenceKind stored = PreferenceKind::None;
-  std::string oldText;
-  {
-    StatementUse use(get);
-    use.BindText(1, key);
-    const int rc = use.Step();
-    if (rc == SQLITE_ROW) stored = KindOfColumn(use.get(), 0);
-  }
-  auto bindValue = [&](StatementUse& use) {
-    if (kind == PreferenceKind::Int)
-      use.BindInt(2, intValue);
-    else
-      use.BindText(2, textValue);
-  };
-  if (stored == PreferenceKind::None || stored == kind) {
-    StatementUse use(upsert);
-    use.BindText(1, key);
-    bindValue(use);
-    const int rc = use.Step();
-    if (rc != SQLITE_DONE) {
-      ReportFailure("write", key, rc);
+bool PreferenceStore::Impl::Write(std::string_view key, PendingWrite write) {
+  if (RefuseWrite(key)) return false;
+  if (writer) {
+    writer->Put(key, std::move(write));
+  } else {
+    std::vector<LogMessage> notes;
+    const int rc = ApplyWrite(db, get, upsert, remove, key, write, path, notes);
+    for (const auto& note : notes) log.Write(note.level, note.text);
+    if (rc != SQLITE_OK) {
+      ReportFailure(write.kind == PreferenceKind::None ? "delete" : "write", key, rc);
       return false;
     }
-    return true;
   }
-
-  // A value of another kind is about to be replaced: keep it first, in the
-  // same transaction, so that it is never lost.
-  {
-    sqlite3_stmt* quote = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT quote(value) FROM prefs WHERE key = ?1", -1, &quote,
-                           nullptr) == SQLITE_OK) {
-      sqlite3_bind_text64(quote, 1, key.data() ? key.data() : "", key.size(), SQLITE_TRANSIENT,
-                          SQLITE_UTF8);
-      if (sqlite3_step(quote) == SQLITE_ROW) oldText = ColumnText(quote, 0);
-    }
-    sqlite3_finalize(quote);
-    if (oldText.size() > 80) oldText = oldText.substr(0, 77) + "...";
-  }
-  int rc = Exec(db, "BEGIN IMMEDIATE");
-  if (rc == SQLITE_OK) rc = Exec(db, kCreateReplaced);
-  if (rc == SQLITE_OK) {
-    sqlite3_stmt* keep = nullptr;
-    rc = sqlite3_prepare_v2(db, kKeepReplaced, -1, &keep, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_bind_text64(keep, 1, key.data() ? key.data() : "", key.size(), SQLITE_TRANSIENT,
-                          SQLITE_UTF8);
-      rc = sqlite3_step(keep);
-      if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    }
-    sqlite3_finalize(keep);
-  }
-  if (rc == SQLITE_OK) {
-    StatementUse use(upsert);
-    use.BindText(1, key);
-    bindValue(use);
-    rc = use.Step();
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
-  }
-  if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
-  if (rc != SQLITE_OK) {
-    ReportFailure("write", key, rc);
-    Exec(db, "ROLLBACK");
-    return false;
-  }
-  // The read of the wrong kind was the error; this says where the value went.
-  log.Warningf("prefs: \"{}\" held {} ({}), now {}; the old value is kept in prefs_replaced{}", key,
-               KindName(stored), oldText, KindName(kind), path.empty() ? "" : " (" + path + ")");
+  if (auto it = reportedKeys.find(key); it != reportedKeys.end()) reportedKeys.erase(it);
   return true;
+}
+
+void PreferenceStore::Impl::StartWriter(const PreferenceStoreDef& def) {
+  // The writer's own connection, set up as the checks above left the file:
+  // full sync on every commit, the same size bound.
+  sqlite3* writerDb = nullptr;
+  int rc = sqlite3_open_v2(def.path.c_str(), &writerDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(writerDb, 1);
+    sqlite3_busy_timeout(writerDb, kBusyTimeoutMs);
+    rc = Exec(writerDb, "PRAGMA synchronous = FULL");
+  }
+  if (rc == SQLITE_OK && def.maxBytes > 0) {
+    const long long pageSize =
+        std::max(512LL, ParseNumber(QueryText(writerDb, "PRAGMA page_size", nullptr)));
+    const std::string sql =
+        fmt::format("PRAGMA max_page_count = {}", std::max(1LL, def.maxBytes / pageSize));
+    QueryText(writerDb, sql.c_str(), &rc);
+  }
+  if (rc != SQLITE_OK) {
+    log.Warningf("prefs: {}: no writer thread ({}); saves are written during the frame", path,
+                 DescribeError(writerDb, rc));
+    sqlite3_close_v2(writerDb);
+    return;
+  }
+  writer = std::make_unique<WriteBehind>(writerDb, path);
+  if (!writer->Ready()) {
+    log.Warningf("prefs: {}: no writer thread; saves are written during the frame", path);
+    writer.reset();
+  }
 }
 
 bool PreferenceStore::Impl::CopyThroughScratch(const std::string& file) {
@@ -629,10 +928,19 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const PreferenceStoreDef&
     }
     return inMemory(std::move(impl));
   }
+  if (!impl->readOnly) impl->StartWriter(def);
   return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
 }
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
+  if (impl_->writer) {
+    if (auto pending = impl_->writer->Find(key)) {
+      if (pending->kind == PreferenceKind::Int) return static_cast<int>(pending->intValue);
+      if (pending->kind != PreferenceKind::None)
+        impl_->ReportKind(key, pending->kind, PreferenceKind::Int, std::to_string(defaultValue));
+      return defaultValue;
+    }
+  }
   StatementUse use(impl_->get);
   use.BindText(1, key);
   const int rc = use.Step();
@@ -650,6 +958,15 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  if (impl_->writer) {
+    if (auto pending = impl_->writer->Find(key)) {
+      if (pending->kind == PreferenceKind::String) return std::move(pending->text);
+      if (pending->kind != PreferenceKind::None)
+        impl_->ReportKind(key, pending->kind, PreferenceKind::String,
+                          fmt::format("\"{}\"", defaultValue));
+      return std::string(defaultValue);
+    }
+  }
   StatementUse use(impl_->get);
   use.BindText(1, key);
   const int rc = use.Step();
@@ -667,19 +984,11 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 }
 
 bool PreferenceStore::SetInt(std::string_view key, int value) {
-  if (impl_->RefuseWrite(key)) return false;
-  if (!impl_->Write(key, PreferenceKind::Int, value, {})) return false;
-  if (auto it = impl_->reportedKeys.find(key); it != impl_->reportedKeys.end())
-    impl_->reportedKeys.erase(it);
-  return true;
+  return impl_->Write(key, PendingWrite{PreferenceKind::Int, value, {}, 0});
 }
 
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  if (impl_->RefuseWrite(key)) return false;
-  if (!impl_->Write(key, PreferenceKind::String, 0, value)) return false;
-  if (auto it = impl_->reportedKeys.find(key); it != impl_->reportedKeys.end())
-    impl_->reportedKeys.erase(it);
-  return true;
+  return impl_->Write(key, PendingWrite{PreferenceKind::String, 0, std::string(value), 0});
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
@@ -687,6 +996,9 @@ bool PreferenceStore::HasKey(std::string_view key) const {
 }
 
 PreferenceKind PreferenceStore::KindOf(std::string_view key) const {
+  if (impl_->writer) {
+    if (auto pending = impl_->writer->Find(key)) return pending->kind;
+  }
   StatementUse use(impl_->get);
   use.BindText(1, key);
   const int rc = use.Step();
@@ -699,15 +1011,7 @@ PreferenceKind PreferenceStore::KindOf(std::string_view key) const {
 }
 
 bool PreferenceStore::DeleteKey(std::string_view key) {
-  if (impl_->RefuseWrite(key)) return false;
-  StatementUse use(impl_->remove);
-  use.BindText(1, key);
-  const int rc = use.Step();
-  if (rc != SQLITE_DONE) {
-    impl_->ReportFailure("delete", key, rc);
-    return false;
-  }
-  return true;
+  return impl_->Write(key, PendingWrite{});
 }
 
 std::vector<std::string> PreferenceStore::Keys() const {
@@ -716,7 +1020,16 @@ std::vector<std::string> PreferenceStore::Keys() const {
   int rc;
   while ((rc = use.Step()) == SQLITE_ROW) out.push_back(ColumnText(use.get(), 0));
   if (rc != SQLITE_DONE) impl_->ReportFailure("list", "keys", rc);
+  if (impl_->writer) impl_->writer->Overlay(out);
   return out;
+}
+
+void PreferenceStore::EndFrame() {
+  if (impl_->writer) impl_->writer->EndFrame(impl_->log);
+}
+
+bool PreferenceStore::Flush() {
+  return impl_->writer ? impl_->writer->Flush(impl_->log) : true;
 }
 
 const std::string& PreferenceStore::Path() const {

@@ -2,9 +2,16 @@
 // The preference store: integers and strings by key, kept in an SQLite 3
 // database file in the player's data folder ("<data-dir>/prefs.db").
 //
-// Every Set/Delete is its own transaction and has reached the disk when it
-// returns (WAL journal, synchronous=FULL), so a kill -9 at any moment after
-// a write returned keeps that write. Keys are always bound as statement
+// Writes to a file leave the frame: Set/Delete put the value in this frame's
+// batch, where every read sees it at once, and return. EndFrame (once per
+// frame) hands the batch to a writer thread, which stores it as one
+// transaction (WAL journal, synchronous=FULL): several writes to one key in a
+// frame become one, and batches reach the disk in the order they were made.
+// EndFrame waits only when the previous frame's batch is still being written,
+// so when EndFrame returns every earlier frame is on disk: a kill -9 loses at
+// most the writes of the last frame. Flush waits for everything (the game
+// calls it at quit, when the window loses focus and before a scene loads).
+// An in-memory store writes at once. Keys are always bound as statement
 // parameters, never pasted into SQL.
 //
 // The store never throws and never stops the game:
@@ -18,8 +25,13 @@
 //   and the store runs in memory for this run, with an error in the log;
 // - the file's schema is checked before anything is written to it, so a
 //   foreign file is moved aside byte for byte as it was;
-// - a read or write that fails at run time (disk full, I/O error) logs an
-//   error naming the key and returns the default / false.
+// - a read that fails at run time (disk full, I/O error) logs an error
+//   naming the key and returns the default;
+// - a write is accepted when it is queued (Set/Delete return true; only a
+//   read-only store refuses one). If storing it fails later, the writer logs
+//   an error naming the key (once, at the next EndFrame or Flush), the value
+//   stays visible to reads for the rest of the run and is tried again with
+//   the next batch; the other keys of the batch are stored all the same.
 //
 // A value of the other kind under a key (an integer read as a string or the
 // reverse) reads as the caller's default with one error in the log. Writing
@@ -27,7 +39,8 @@
 // table "prefs_replaced" (key, value, replaced_at) and logs its old text, so
 // nothing stored is lost.
 //
-// Main thread only. Owned by whoever opened it (the app keeps one for the run).
+// Main thread only (the writer thread is the store's own). Owned by whoever
+// opened it (the app keeps one for the run).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,7 +101,8 @@ class PreferenceStore {
   int GetInt(std::string_view key, int defaultValue) const;
   std::string GetString(std::string_view key, std::string_view defaultValue) const;
 
-  // Each returns true once the value is durably stored.
+  // Each returns true once the value is accepted: reads see it from then on,
+  // and it reaches the disk with this frame's batch (see the header comment).
   bool SetInt(std::string_view key, int value);
   bool SetString(std::string_view key, std::string_view value);
 
@@ -98,6 +112,13 @@ class PreferenceStore {
   bool DeleteKey(std::string_view key);
   // Every stored key, in byte order.
   std::vector<std::string> Keys() const;
+
+  // The end of a frame: this frame's writes go to the writer as one batch.
+  // Waits only while the previous batch is still being written.
+  void EndFrame();
+  // Waits until every accepted write has been stored or has failed. Returns
+  // true when nothing accepted is left unstored.
+  bool Flush();
 
   // The file behind the store; empty when it runs in memory, except for a
   // read-only view of a file that had to be read through a recovered copy.

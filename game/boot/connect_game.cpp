@@ -93,7 +93,10 @@ engine::PreferenceStore* OpenStore(engine::Engine& engine, const GameDef& def) {
     }
   }
   if (!store) return nullptr;
-  return &engine.SetModule(std::move(store));
+  engine::PreferenceStore& stored = engine.SetModule(std::move(store));
+  // Each frame's saves go to the disk together, after the frame's work.
+  engine.AddSystem(engine::FrameStage::Render, [&stored] { stored.EndFrame(); });
+  return &stored;
 }
 
 void FetchRemoteValues(engine::Engine& engine, const GameDef& def) {

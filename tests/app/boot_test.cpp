@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "engine/base/log.h"
+#include "engine/prefs/preference_store.h"
 #include "game/core/game_events.h"
 #include "game/flow/loading_scene_manager.h"
 
@@ -72,6 +74,45 @@ TEST(Boot, ReloadingTheGameSceneReplacesItsHubAndDropsItsListeners) {
   fresh->onLevelComplete.Invoke();
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(loader->GameSceneLoads(), 2);
+}
+
+// What another process (a dump of the save, the game after a kill) finds in
+// the store file right now.
+int StoredOnDisk(const fs::path& dataDir, const char* key) {
+  engine::Log log;
+  log.SetConsoleEnabled(false);
+  engine::PreferenceStoreDef def;
+  def.path = (dataDir / engine::kPreferenceFileName).string();
+  def.access = engine::PreferenceAccess::ReadOnly;
+  return engine::PreferenceStore::Open(def, log)->GetInt(key, -1);
+}
+
+// A save made in the middle of a frame waits for the frame's end; a scene
+// build and the quit must not leave it waiting, or a kill right after them
+// loses it.
+TEST(Boot, QueuedSavesReachTheDiskBeforeASceneIsBuiltAndAtQuit) {
+  app::AppOptions options;
+  options.headless = true;
+  options.dataDir = TempDir("saves").string();
+  app::GameApp game(options);
+  ASSERT_TRUE(game.Boot());
+  for (int i = 0; i < 10; ++i) game.Step(1.0f / 60.0f);
+  auto* store = game.GetEngine().GetModule<engine::PreferenceStore>();
+  ASSERT_NE(store, nullptr);
+  ASSERT_FALSE(store->IsInMemory());
+
+  ASSERT_TRUE(store->SetInt("SaveProbe", 1));
+  EXPECT_EQ(StoredOnDisk(options.dataDir, "SaveProbe"), -1) << "queued until the frame ends";
+  auto& scenes = game.GetEngine().Scenes();
+  ASSERT_NE(
+      scenes.LoadScene(scenes.BuildIndexOf("1_Splash"), {.mode = engine::LoadSceneMode::Additive}),
+      nullptr);
+  EXPECT_EQ(StoredOnDisk(options.dataDir, "SaveProbe"), 1) << "flushed before the scene was built";
+
+  ASSERT_TRUE(store->SetInt("SaveProbe", 2));
+  game.Quit();
+  EXPECT_EQ(StoredOnDisk(options.dataDir, "SaveProbe"), 2) << "flushed at quit";
+  EXPECT_EQ(game.GetEngine().GetLog().ErrorCount(), 0);
 }
 
 TEST(CommandLine, HeadlessFramesExitCleanlyAndWriteTheLogToTheDataDir) {

@@ -1,5 +1,6 @@
 // A writer process killed with SIGKILL at random moments must leave a store
-// that opens cleanly and holds every write that had returned.
+// that opens cleanly, holds every frame but the last one handed to the
+// writer, and holds each frame's writes all together or not at all.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +22,9 @@ namespace {
 constexpr const char* kCoinsKey = "NumberOfPlayerCoins";
 constexpr const char* kTextKey = "LastAppQuitTimeString";
 
-// The child: counts coins up from what is stored, forever. After each write
-// has returned it reports the value through the pipe.
+// The child: counts coins up from what is stored, forever, one frame per
+// coin. After each frame's end has returned it reports the value through the
+// pipe.
 [[noreturn]] void RunWriter(const std::string& path, int reportFd) {
   Log log;
   log.SetConsoleEnabled(false);
@@ -32,6 +34,7 @@ constexpr const char* kTextKey = "LastAppQuitTimeString";
     ++coins;
     if (!store->SetInt(kCoinsKey, coins)) _exit(2);
     if (!store->SetString(kTextKey, std::to_string(coins))) _exit(3);
+    store->EndFrame();
     if (write(reportFd, &coins, sizeof coins) != sizeof coins) _exit(4);
   }
 }
@@ -74,21 +77,23 @@ TEST(PreferenceStoreKillTest, WritesThatReturnedSurviveSigkill) {
       readOnly.path = path;
       readOnly.access = PreferenceAccess::ReadOnly;
       auto view = PreferenceStore::Open(readOnly, log);
-      EXPECT_GE(view->GetInt(kCoinsKey, 0), reported) << "read-only view after the kill";
+      EXPECT_GE(view->GetInt(kCoinsKey, 0), reported - 1) << "read-only view after the kill";
     }
     auto store = PreferenceStore::Open(path, log);
     ASSERT_FALSE(store->IsInMemory());
     ASSERT_TRUE(store->MovedAsidePath().empty());
-    // Never below what was reported or stored before; at most one write ahead
-    // (the kill may land after a write returned but before it was reported).
-    const int floor = std::max(reported, coins);
+    // Never below what was stored before; at most the frame reported last is
+    // lost (it may still have been on its way to the disk), and at most one
+    // frame is ahead (the kill may land after a frame ended but before it was
+    // reported).
+    const int floor = std::max(reported - 1, coins);
+    const int ceiling = std::max(reported, coins) + 1;
     coins = store->GetInt(kCoinsKey, 0);
     EXPECT_GE(coins, floor);
-    EXPECT_LE(coins, floor + 1);
-    // The text is written after the coins, and a value is reported only once both are in.
+    EXPECT_LE(coins, ceiling);
+    // The text is written in the same frame as the coins: one transaction.
     const std::string text = store->GetString(kTextKey, "0");
-    EXPECT_GE(std::stoi(text), reported) << "text " << text;
-    EXPECT_LE(std::stoi(text), coins) << "text " << text;
+    EXPECT_EQ(std::stoi(text), coins) << "text " << text;
     previousReported = reported;
   }
   EXPECT_GT(coins, kKills) << "the writer hardly ever got to write";

@@ -336,24 +336,65 @@ TEST_F(PreferenceStoreTest, UnopenablePathRunsInMemoryAndLeavesThePathAlone) {
   EXPECT_TRUE(fs::is_directory(dir.File("isadir/child")));
 }
 
-TEST_F(PreferenceStoreTest, FailedWriteLogsKeyAndKeepsEarlierValues) {
+TEST_F(PreferenceStoreTest, FailedWriteLogsKeyOnceKeepsValueForTheRunAndSparesOtherKeys) {
   PreferenceStoreDef def;
   def.path = path;
   def.maxBytes = 64 * 1024;
   auto store = PreferenceStore::Open(def, log);
   ASSERT_TRUE(store->SetInt("NumberOfPlayerCoins", 100));
+  ASSERT_TRUE(store->Flush());
 
-  EXPECT_FALSE(store->SetString("HugeText", std::string(1 << 20, 'x')));
-  ASSERT_EQ(capture.Errors().size(), 1u);
+  // Accepted into the queue; the disk refuses it later.
+  EXPECT_TRUE(store->SetString("HugeText", std::string(1 << 20, 'x')));
+  EXPECT_TRUE(store->SetInt("NumberOfPlayerCoins", 101));
+  store->EndFrame();
+  EXPECT_FALSE(store->Flush());
+  ASSERT_EQ(capture.Errors().size(), 1u) << capture.Errors()[1];
   EXPECT_NE(capture.Errors()[0].find("cannot write \"HugeText\""), std::string::npos)
       << capture.Errors()[0];
   EXPECT_NE(capture.Errors()[0].find(path), std::string::npos);
 
-  EXPECT_FALSE(store->HasKey("HugeText"));
-  EXPECT_EQ(store->GetInt("NumberOfPlayerCoins", 0), 100);
-  EXPECT_TRUE(store->SetInt("NumberOfPlayerCoins", 101));
+  // The game plays on with what it set; the failing key holds nothing else up.
+  EXPECT_TRUE(store->HasKey("HugeText"));
+  EXPECT_EQ(store->GetInt("NumberOfPlayerCoins", 0), 101);
+  EXPECT_TRUE(store->SetInt("NumberOfPlayerCoins", 102));
+  EXPECT_FALSE(store->Flush());
+  EXPECT_EQ(capture.Errors().size(), 1u) << "one error per failing key, not per save";
   store.reset();
-  EXPECT_EQ(OpenStore()->GetInt("NumberOfPlayerCoins", 0), 101);
+  auto reopened = OpenStore();
+  EXPECT_EQ(reopened->GetInt("NumberOfPlayerCoins", 0), 102);
+  EXPECT_FALSE(reopened->HasKey("HugeText"));
+}
+
+// Writes are queued for the writer thread: reads must see them at once, the
+// last write to a key in a frame is the one stored, and nothing is lost when
+// the store closes without an explicit flush.
+TEST_F(PreferenceStoreTest, ReadsSeeQueuedWritesAndCloseStoresThem) {
+  auto store = OpenStore();
+  store->SetInt("CurrentLevel", 1);
+  store->EndFrame();
+  store->SetInt("CurrentLevel", 2);
+  store->SetInt("CurrentLevel", 3);
+  store->SetString("LastAppQuitTimeString", "t");
+  store->DeleteKey("Never");
+  store->SetInt("Gone", 1);
+  store->DeleteKey("Gone");
+  EXPECT_EQ(store->GetInt("CurrentLevel", 0), 3);
+  EXPECT_EQ(store->GetString("LastAppQuitTimeString", ""), "t");
+  EXPECT_EQ(store->KindOf("CurrentLevel"), PreferenceKind::Int);
+  EXPECT_FALSE(store->HasKey("Gone"));
+  EXPECT_EQ(store->Keys(), (std::vector<std::string>{"CurrentLevel", "LastAppQuitTimeString"}));
+  // A read of the other kind from the queue is the same error as from the disk.
+  EXPECT_EQ(store->GetString("CurrentLevel", "none"), "none");
+  EXPECT_EQ(capture.Errors().size(), 1u);
+  capture.Clear();
+  store.reset();
+
+  auto reopened = OpenStore();
+  EXPECT_EQ(reopened->GetInt("CurrentLevel", 0), 3);
+  EXPECT_EQ(reopened->GetString("LastAppQuitTimeString", ""), "t");
+  EXPECT_FALSE(reopened->HasKey("Gone"));
+  EXPECT_TRUE(capture.Errors().empty());
 }
 
 TEST_F(PreferenceStoreTest, ReadOnlyStoreNeverCreatesChangesOrMovesFiles) {

@@ -173,6 +173,7 @@ TEST(StoreHardeningTest, AValueOfTheWrongKindIsKeptBeforeItIsOverwritten) {
         EXPECT_TRUE(store->SetString("Key", "five"));
         EXPECT_EQ(store->GetString("Key", "d"), "five");
       }
+      EXPECT_TRUE(store->Flush());
       EXPECT_TRUE(capture.Contains(std::string("(") + c.keptAs + ")"))
           << "the warning names the old value";
     }
