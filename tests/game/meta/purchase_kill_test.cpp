@@ -24,7 +24,8 @@ namespace {
 constexpr int kStartCoins = 1000000;
 constexpr int kPrice = 10;
 
-// The child: buys characters 1, 2, 3, ... one after another, forever.
+// The child: buys characters 1, 2, 3, ... one after another, forever, one
+// purchase a frame (the store writes a frame's saves when the frame ends).
 [[noreturn]] void RunBuyer(const std::string& path) {
   engine::Log log;
   log.SetConsoleEnabled(false);
@@ -35,6 +36,7 @@ constexpr int kPrice = 10;
   for (int id = 1;; ++id) {
     if (save.GetCharacterUnlocked(id)) continue;
     if (BuyCharacter(save, id, kPrice) != SpendResult::Spent) _exit(2);
+    store->EndFrame();
   }
 }
 
