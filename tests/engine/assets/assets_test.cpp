@@ -86,6 +86,36 @@ TEST_F(AssetsTest, LoadsAValidRecordWithNestedListsEnumsAndColours) {
   EXPECT_EQ(assets.Load<Creature>("data/a.json", errors), c);  // cached
 }
 
+TEST_F(AssetsTest, ForgettingAFileReloadsOnlyThatFile) {
+  Write("data/a.json", R"({"id": 1, "friend": "data/b"})");
+  Write("data/b.json", R"({"id": 2})");
+  Write("data/c.json", R"({"id": 3,)");
+  engine::Assets assets(root, log);
+  AssetErrors errors;
+  const Creature* b = assets.Load<Creature>("data/b", errors);
+  ASSERT_NE(assets.Load<Creature>("data/a", errors), nullptr);
+  EXPECT_EQ(assets.Load<Creature>("data/c", errors), nullptr);
+  ASSERT_FALSE(errors.empty());
+
+  // Rewritten files are read again once forgotten: the record, its JSON and
+  // a cached parse failure alike; the other files keep their loaded records.
+  Write("data/a.json", R"({"id": 10})");
+  Write("data/c.json", R"({"id": 30})");
+  assets.Forget("data/a");
+  assets.Forget("data/c.json");
+  errors.clear();
+  const Creature* a = assets.Load<Creature>("data/a", errors);
+  const Creature* c = assets.Load<Creature>("data/c", errors);
+  EXPECT_TRUE(errors.empty()) << errors.front().ToString();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->id, 10);
+  EXPECT_EQ(c->id, 30);
+  ASSERT_NE(assets.Json("data/a"), nullptr);
+  EXPECT_EQ((*assets.Json("data/a"))["id"], 10);
+  EXPECT_EQ(assets.Load<Creature>("data/b", errors), b);
+}
+
 TEST_F(AssetsTest, EveryErrorNamesItsFileAndPath) {
   struct Case {
     const char* json;
