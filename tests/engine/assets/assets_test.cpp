@@ -5,6 +5,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -51,18 +52,12 @@ struct Creature {
 // A scratch assets folder per test.
 class AssetsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("chompion-assets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
+  void SetUp() override { root = scratch.Path(); }
   void Write(const std::string& path, const std::string& text) {
     fs::create_directories((root / path).parent_path());
     std::ofstream(root / path) << text;
   }
+  test_support::ScratchDir scratch{"assets"};
   fs::path root;
   engine::Log log;
 };
