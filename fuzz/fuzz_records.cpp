@@ -1,42 +1,47 @@
-// Data records: the input replaces one shipped file under data/ (the first
-// byte picks which), then the game settings load, which follows every
-// reference to characters, foods, languages and level layouts.
+// Data records: the first byte picks a shipped file under data/, and the rest
+// is loaded as one record of that file's kind (settings, food, character,
+// language, level generation, level layout, material), with its references
+// resolved against the shipped content.
 #include <cstdint>
 
-#include "app/app_options.h"
-#include "app/game_app.h"
-#include "fuzz/fuzz_support.h"
-#include "game/core/asset_accessor.h"
+#include "engine/render/material_asset.h"
+#include "fuzz/content_input.h"
+#include "game/character/character_levels_data.h"
+#include "game/core/game_settings.h"
+#include "game/level/level_data.h"
+#include "game/level/level_generation_data.h"
+#include "game/ui/language_data.h"
+#include "game/world/food_data.h"
 
 namespace {
 
-struct Fixture {
-  std::vector<std::string> files = fuzz::FilesIn("data", ".json");
-  std::vector<std::string> originals;
-  std::unique_ptr<app::GameApp> game;
-  Fixture() {
-    for (const auto& f : files) originals.push_back(fuzz::ReadFile(fuzz::AssetsCopy() / f));
-    app::AppOptions options;
-    options.headless = true;
-    options.assetsDir = fuzz::AssetsCopy().string();
-    options.dataDir = (fuzz::ScratchDir() / "data").string();
-    game = std::make_unique<app::GameApp>(options);
-    game->GetEngine().GetLog().SetErrorEcho(false);
-  }
-};
+// A kind the game reaches through its content-kind table (the one the
+// settings' references use).
+template <class T>
+fuzz::ContentKind GameKind(engine::Assets& assets, std::string folder) {
+  return {std::move(folder), [&assets](const std::string& path, engine::AssetErrors& errors) {
+            if (const auto* kind = game::ContentKind<T>::Of(assets))
+              (void)kind->load(assets, path, errors);
+          }};
+}
+
+fuzz::ContentInput MakeInput() {
+  fuzz::ContentInput in("data");
+  engine::Assets& assets = in.Assets();
+  in.AddKind(fuzz::RecordKind<game::GameSettings>(assets, std::string(game::kGameSettingsPath)));
+  in.AddKind(GameKind<game::FoodData>(assets, "data/foods"));
+  in.AddKind(GameKind<game::CharacterLevelsData>(assets, "data/characters"));
+  in.AddKind(GameKind<game::LanguageData>(assets, "data/languages"));
+  in.AddKind(GameKind<game::LevelGenerationData>(assets, "data/levels"));
+  in.AddKind(fuzz::RecordKind<game::LevelData>(assets, "data/levels/layouts"));
+  in.AddKind(fuzz::RecordKind<engine::MaterialAsset>(assets, "data/levels/materials"));
+  return in;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Fixture fixture;
-  if (size < 1 || fixture.files.empty()) return 0;
-  const std::size_t which = data[0] % fixture.files.size();
-  const auto path = fuzz::AssetsCopy() / fixture.files[which];
-  fuzz::WriteFile(path, data + 1, size - 1);
-  engine::Assets& assets = fixture.game->GetAssets();
-  assets.ClearCache();
-  (void)game::LoadGameSettings(assets);
-  const std::string& original = fixture.originals[which];
-  fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(original.data()), original.size());
+  static fuzz::ContentInput input = MakeInput();
+  input.Run(data, size);
   return 0;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // What the fuzz targets share: a scratch folder of their own, a copy of the
 // shipped content to mutate one file of, and writing an input to a file.
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,9 +18,26 @@ namespace fuzz {
 
 namespace fs = std::filesystem;
 
+// The scratch folders of fuzz runs that have ended: libFuzzer leaves with
+// _Exit at the end of a timed run, so their exit handlers never removed them.
+inline void RemoveEndedRunsFolders() {
+  std::error_code ec;
+  const std::string prefix = "chompion-fuzz-";
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(digits.c_str(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      fs::remove_all(e.path(), ec);
+  }
+}
+
 // A fresh folder for this process, removed at exit.
 inline const fs::path& ScratchDir() {
   static const fs::path dir = [] {
+    RemoveEndedRunsFolders();
     fs::path base = fs::temp_directory_path() / ("chompion-fuzz-" + std::to_string(getpid()));
     fs::remove_all(base);
     fs::create_directories(base);

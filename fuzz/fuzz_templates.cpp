@@ -1,45 +1,26 @@
-// Templates: the input replaces one shipped template (the first byte picks
-// which) and is built the way --check-assets builds it, with every component
-// type the game registers.
+// Templates: the first byte picks a shipped template, and the rest is built
+// as a template in that template's folder, the way --check-assets builds one,
+// with every component type the game registers.
 #include <cstdint>
 
-#include "app/app_options.h"
-#include "app/game_app.h"
 #include "engine/assets/templates.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/content_input.h"
 
 namespace {
 
-struct Fixture {
-  std::vector<std::string> files = fuzz::FilesIn("templates", ".json");
-  std::vector<std::string> originals;
-  std::unique_ptr<app::GameApp> game;
-  Fixture() {
-    for (const auto& f : files) originals.push_back(fuzz::ReadFile(fuzz::AssetsCopy() / f));
-    app::AppOptions options;
-    options.headless = true;
-    options.assetsDir = fuzz::AssetsCopy().string();
-    options.dataDir = (fuzz::ScratchDir() / "data").string();
-    game = std::make_unique<app::GameApp>(options);
-    game->GetEngine().GetLog().SetErrorEcho(false);
-  }
-};
+fuzz::ContentInput MakeInput() {
+  fuzz::ContentInput in("templates");
+  auto* templates = in.Game().GetEngine().GetModule<engine::Templates>();
+  in.AddKind({"templates", [templates](const std::string& path, engine::AssetErrors& errors) {
+                templates->Check(path, errors);
+              }});
+  return in;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Fixture fixture;
-  if (size < 1 || fixture.files.empty()) return 0;
-  const std::size_t which = data[0] % fixture.files.size();
-  const std::string& file = fixture.files[which];
-  fuzz::WriteFile(fuzz::AssetsCopy() / file, data + 1, size - 1);
-  engine::Assets& assets = fixture.game->GetAssets();
-  assets.ClearCache();
-  engine::AssetErrors errors;
-  auto* templates = fixture.game->GetEngine().GetModule<engine::Templates>();
-  templates->Check(file.substr(0, file.size() - 5), errors);
-  const std::string& original = fixture.originals[which];
-  fuzz::WriteFile(fuzz::AssetsCopy() / file, reinterpret_cast<const std::uint8_t*>(original.data()),
-                  original.size());
+  static fuzz::ContentInput input = MakeInput();
+  input.Run(data, size);
   return 0;
 }

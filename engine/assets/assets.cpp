@@ -146,6 +146,13 @@ void Assets::ClearCache() {
   records_.clear();
 }
 
+void Assets::Forget(std::string_view path) {
+  const std::string file = Normalise(path);
+  json_.erase(file);
+  jsonErrors_.erase(file);
+  std::erase_if(records_, [&file](const auto& entry) { return entry.first.first == file; });
+}
+
 std::vector<std::string> ReadBuildList(Assets& assets, AssetErrors& errors) {
   const std::string file = "scenes/build.json";
   std::vector<std::string> names;

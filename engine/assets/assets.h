@@ -139,6 +139,10 @@ class Assets {
   }
   // Forget everything cached (tests that rewrite files).
   void ClearCache();
+  // Forget what is cached of one file: its JSON and every record read from
+  // it. For a file no other cached record refers to (a tool's scratch file);
+  // a record holding a reference to it would be left pointing at nothing.
+  void Forget(std::string_view path);
 
  private:
   struct CachedRecord {

@@ -16,19 +16,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/wav_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shipped_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr double kFrame = 1.0 / 60.0;  // the headless frame
-
-int RunGame(const std::string& args, std::string* out) {
-  FILE* pipe = popen((std::string(CHOMPION_BINARY) + " " + args + " 2>/dev/null").c_str(), "r");
-  char buffer[4096];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) *out += buffer;
-  const int status = pipe ? pclose(pipe) : -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Mean power of the recording's changes over [from, to) seconds: the first
 // difference weighs a new sound's attack above the low tails already ringing.
@@ -52,15 +46,12 @@ double OnsetDb(const engine::WavData& wav, double t) {
 }
 
 TEST(AudioRecording, ABotLevelSoundsAtTheTracedMomentsAndStaysBelowMinusOneDecibel) {
-  const fs::path dir = fs::temp_directory_path() / "chompion-e2e-audio";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::string out;
-  const int code = RunGame("--headless --bot --levels 1 --data-dir " + dir.string() + " --trace " +
-                               (dir / "trace.jsonl").string() + " --record-audio " +
-                               (dir / "level.wav").string(),
-                           &out);
-  ASSERT_EQ(code, 0) << out;
+  const test_support::ScratchDir scratch("audio");
+  const fs::path& dir = scratch.Path();
+  const auto run = test_support::RunShippedGame(
+      "--headless --bot --levels 1 --data-dir " + dir.string() + " --trace " +
+      (dir / "trace.jsonl").string() + " --record-audio " + (dir / "level.wav").string());
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
 
   std::string error;
   const auto wav = engine::ReadWav((dir / "level.wav").string(), &error);
@@ -119,7 +110,6 @@ TEST(AudioRecording, ABotLevelSoundsAtTheTracedMomentsAndStaysBelowMinusOneDecib
   }
   // The recording covers the run, in game time.
   EXPECT_NEAR(double(wav->samples.size()) / wav->sampleRate, lastFrame * kFrame, 2.0);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shipped_game.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,46 +30,15 @@ const fs::path kFixtures = fs::path(CHOMPION_SOURCE_DIR) / "tests/app/bad_input"
 const fs::path kShippedAssets = fs::path(CHOMPION_SOURCE_DIR) / "assets";
 
 // A folder of its own for each use, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "chompion-badinput-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = test_support::ScratchDir;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-struct Result {
-  int code = -1;  // the exit code; -1 when killed by a signal (a crash)
-  std::string out;
-  std::string err;
-};
-
-Result RunGame(const std::string& args) {
-  TempDir scratch;
-  const fs::path errFile = scratch.Path() / "stderr";
-  Result r;
-  const std::string command = std::string(CHOMPION_BINARY) + " " + args + " 2>" + errFile.string();
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) r.out += buffer;
-  const int status = pipe ? pclose(pipe) : -1;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = ReadText(errFile);
-  return r;
-}
+using Result = test_support::GameRun;
+constexpr auto& RunGame = test_support::RunShippedGame;
 
 TEST(BadInputTest, CommandLinesThatCannotWorkSayWhyAndExitNonZero) {
   TempDir data;

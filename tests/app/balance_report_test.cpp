@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/balance_report.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shipped_game.h"
 
 namespace {
 
@@ -103,16 +105,12 @@ TEST(BalanceReport, FoodLevelsAreReadFromTheFoodsNames) {
 }
 
 TEST(BalanceReport, TheBinaryWritesTheReportAndItsPlot) {
-  const fs::path dir = fs::temp_directory_path() / "chompion-balance-report";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string command = std::string(CHOMPION_BINARY) +
-                              " --headless --bot --levels 2 --data-dir " + dir.string() +
-                              " --report " + (dir / "r.json").string() + " --report-png " +
-                              (dir / "r.png").string() + " > /dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const test_support::ScratchDir scratch("balance-report");
+  const fs::path& dir = scratch.Path();
+  const auto run = test_support::RunShippedGame(
+      "--headless --bot --levels 2 --data-dir " + dir.string() + " --report " +
+      (dir / "r.json").string() + " --report-png " + (dir / "r.png").string());
+  ASSERT_EQ(run.code, 0) << run.err;
   std::ifstream in(dir / "r.json");
   const nlohmann::json report = nlohmann::json::parse(in);
   ASSERT_EQ(report["levels"].size(), 2u);
@@ -123,7 +121,6 @@ TEST(BalanceReport, TheBinaryWritesTheReportAndItsPlot) {
     EXPECT_NE(level["ending"], "unfinished");
   }
   EXPECT_GT(fs::file_size(dir / "r.png"), 0u);
-  fs::remove_all(dir);
 }
 
 }  // namespace

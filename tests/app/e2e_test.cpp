@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/support/shipped_game.h"
 
 namespace {
 
@@ -34,20 +35,9 @@ fs::path FreshDir(const std::string& name) {
   return dirs.emplace_back("e2e-" + name).Path();
 }
 
-struct Result {
-  int code = -1;
-  std::string out;
-};
-
-Result RunGame(const std::string& args) {
-  Result r;
-  FILE* pipe = popen((std::string(CHOMPION_BINARY) + " " + args + " 2>/dev/null").c_str(), "r");
-  char buffer[4096];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) r.out += buffer;
-  int status = pipe ? pclose(pipe) : -1;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = test_support::GameRun;
+constexpr auto& RunGame = test_support::RunShippedGame;
+using test_support::ReadTrace;
 
 json LastJsonLine(const std::string& text) {
   std::istringstream in(text);
@@ -55,14 +45,6 @@ json LastJsonLine(const std::string& text) {
   while (std::getline(in, line))
     if (!line.empty() && line.front() == '{') last = line;
   return json::parse(last);
-}
-
-std::vector<json> ReadTrace(const fs::path& path) {
-  std::vector<json> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(json::parse(line));
-  return out;
 }
 
 TEST(BotRun, TenLevelsFromAFreshSaveReachTheArena) {
@@ -253,8 +235,9 @@ TEST(BotRun, AKillDuringLevelEndLosesNoBankedCoins) {
     dup2(null, 1);
     dup2(null, 2);
     std::string dataDir = dir.string(), tracePath = trace.string();
-    execl(CHOMPION_BINARY, CHOMPION_BINARY, "--headless", "--bot", "--levels", "1", "--data-dir",
-          dataDir.c_str(), "--trace", tracePath.c_str(), static_cast<char*>(nullptr));
+    execl(test_support::ShippedBinary(), test_support::ShippedBinary(), "--headless", "--bot",
+          "--levels", "1", "--data-dir", dataDir.c_str(), "--trace", tracePath.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   // Kill it once the level end has begun (the won state entered). The bound

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "game/world/food.h"
 #include "game/world/food_data.h"
 #include "game/world/food_spawner.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -47,11 +49,11 @@ constexpr Approach kApproaches[] = {
 class MouthReach : public ::testing::Test {
  protected:
   void Boot() {
-    dir = fs::temp_directory_path() / ("chompion-mouth-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    game.reset();  // the last game lets go of its save before a fresh one
+    dir.emplace("mouth");
     app::AppOptions options;
     options.headless = true;
-    options.dataDir = dir.string();
+    options.dataDir = dir->String();
     game = std::make_unique<app::GameApp>(options);
     game->AddEventObserver([this](const std::string& event, const std::string&) {
       if (event == "onLevelGenerationComplete") generated = true;
@@ -78,7 +80,6 @@ class MouthReach : public ::testing::Test {
   void TearDown() override {
     if (game) game->Quit();
     game.reset();
-    fs::remove_all(dir);
   }
   void Steps(int n) {
     for (int i = 0; i < n; ++i) game->Step(kFrame);
@@ -102,7 +103,7 @@ class MouthReach : public ::testing::Test {
                         : food->Level3Prefab();
   }
 
-  std::filesystem::path dir;
+  std::optional<test_support::ScratchDir> dir;
   std::unique_ptr<app::GameApp> game;
   engine::Input* input = nullptr;
   game::PlayerCharacter* player = nullptr;

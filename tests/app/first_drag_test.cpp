@@ -18,6 +18,7 @@
 #include "game/flow/level_manager.h"
 #include "game/level/level_segment.h"
 #include "game/level/start_segment.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -28,11 +29,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 class FirstDrag : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("chompion-first-drag-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
     app::AppOptions options;
     options.headless = true;
-    options.dataDir = dir.string();
+    options.dataDir = dir.String();
     game = std::make_unique<app::GameApp>(options);
     game->AddEventObserver([this](const std::string& event, const std::string&) {
       if (event == "onLevelGenerationComplete") generated = true;
@@ -50,13 +49,12 @@ class FirstDrag : public ::testing::Test {
   void TearDown() override {
     if (game) game->Quit();
     game.reset();
-    fs::remove_all(dir);
   }
   void Steps(int n) {
     for (int i = 0; i < n; ++i) game->Step(kFrame);
   }
 
-  fs::path dir;
+  test_support::ScratchDir dir{"first-drag"};
   std::unique_ptr<app::GameApp> game;
   engine::Input* input = nullptr;
   bool generated = false;

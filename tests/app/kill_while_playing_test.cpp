@@ -17,47 +17,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shipped_game.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "chompion-kill-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
+using TempDir = test_support::ScratchDir;
+using test_support::CountInTrace;
 
- private:
-  fs::path path_;
-};
-
+// The store as --dump-save prints it; null when it cannot be read.
 json DumpSave(const fs::path& data) {
-  const std::string command =
-      std::string(CHOMPION_BINARY) + " --dump-save --data-dir " + data.string() + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  const int status = pipe ? pclose(pipe) : -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
-  return json::parse(out, nullptr, false);
-}
-
-// How many lines of the trace name the event.
-int CountInTrace(const fs::path& trace, const std::string& event) {
-  std::ifstream in(trace);
-  const std::string needle = "\"event\": \"" + event + "\"";
-  int count = 0;
-  for (std::string line; std::getline(in, line);)
-    if (line.find(needle) != std::string::npos) ++count;
-  return count;
+  const auto run = test_support::RunShippedGame("--dump-save --data-dir " + data.string());
+  if (run.code != 0) return nullptr;
+  return json::parse(run.out, nullptr, false);
 }
 
 TEST(KillWhilePlayingTest, ProgressSurvivesKillsAtEveryStageOfALevel) {
@@ -86,9 +61,9 @@ TEST(KillWhilePlayingTest, ProgressSurvivesKillsAtEveryStageOfALevel) {
       const int devnull = ::open("/dev/null", O_WRONLY);
       dup2(devnull, 1);
       dup2(devnull, 2);
-      execl(CHOMPION_BINARY, CHOMPION_BINARY, "--headless", "--bot", "--levels", "50",
-            "--bot-skill", "0.9", "--data-dir", data.c_str(), "--trace", trace.c_str(),
-            static_cast<char*>(nullptr));
+      execl(test_support::ShippedBinary(), test_support::ShippedBinary(), "--headless", "--bot",
+            "--levels", "50", "--bot-skill", "0.9", "--data-dir", data.c_str(), "--trace",
+            trace.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     // The bound is generous (a slow machine, a sanitizer build); the kill

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +37,7 @@
 #include "game/world/food_data.h"
 #include "game/world/food_spawner.h"
 #include "game/world/point_to_gate_arrrow.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -43,11 +45,10 @@ namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// A fresh folder of this run's own, kept until the test binary exits.
 fs::path FreshDir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("chompion-world-" + name);
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
+  static std::deque<test_support::ScratchDir> dirs;
+  return dirs.emplace_back("world-" + name).Path();
 }
 
 // The shipped game, headless, from a fresh save; the bot plays when asked.

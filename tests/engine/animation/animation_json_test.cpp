@@ -1,6 +1,7 @@
 #include "engine/animation/animation_json.h"
 
 #include "engine/assets/json_fields.h"
+#include "tests/support/scratch_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -125,18 +126,15 @@ TEST(AnimationJsonTest, AllFaultsAreReportedTogether) {
 class AnimationJsonFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("chompion-anim-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = scratch_.Path();
     fs::create_directories(dir_ / "clips");
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& text) {
     const fs::path path = dir_ / name;
     std::ofstream(path) << text;
     return path.string();
   }
+  test_support::ScratchDir scratch_{"anim"};
   fs::path dir_;
 };
 

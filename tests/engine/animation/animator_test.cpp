@@ -12,6 +12,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
 #include "engine/core/engine.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -79,11 +80,7 @@ constexpr const char* kBob = R"({
 class AnimatorTest : public testing::Test {
  protected:
   void SetUp() override {
-    root_ =
-        fs::temp_directory_path() /
-        ("chompion-animator-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = scratch_.Path();
     Write("animations/monster.json", kController);
     Write("animations/clips/bob.json", kBob);
     assets_ = &engine_.SetModule(std::make_shared<Assets>(root_, engine_.GetLog()));
@@ -92,7 +89,6 @@ class AnimatorTest : public testing::Test {
     engine_.Scenes().CreateScene("Test");
     Journal().clear();
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void Write(const std::string& path, const std::string& text) {
     fs::create_directories((root_ / path).parent_path());
@@ -118,6 +114,7 @@ class AnimatorTest : public testing::Test {
     return static_cast<int>(std::count(Journal().begin(), Journal().end(), entry));
   }
 
+  test_support::ScratchDir scratch_{"animator"};
   fs::path root_;
   Engine engine_{EngineDef{.logToConsole = false}};
   Assets* assets_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -51,18 +52,12 @@ struct Creature {
 // A scratch assets folder per test.
 class AssetsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("chompion-assets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
+  void SetUp() override { root = scratch.Path(); }
   void Write(const std::string& path, const std::string& text) {
     fs::create_directories((root / path).parent_path());
     std::ofstream(root / path) << text;
   }
+  test_support::ScratchDir scratch{"assets"};
   fs::path root;
   engine::Log log;
 };
@@ -84,6 +79,36 @@ TEST_F(AssetsTest, LoadsAValidRecordWithNestedListsEnumsAndColours) {
   ASSERT_TRUE(c->friendRef);
   EXPECT_EQ(c->friendRef->id, 2);
   EXPECT_EQ(assets.Load<Creature>("data/a.json", errors), c);  // cached
+}
+
+TEST_F(AssetsTest, ForgettingAFileReloadsOnlyThatFile) {
+  Write("data/a.json", R"({"id": 1, "friend": "data/b"})");
+  Write("data/b.json", R"({"id": 2})");
+  Write("data/c.json", R"({"id": 3,)");
+  engine::Assets assets(root, log);
+  AssetErrors errors;
+  const Creature* b = assets.Load<Creature>("data/b", errors);
+  ASSERT_NE(assets.Load<Creature>("data/a", errors), nullptr);
+  EXPECT_EQ(assets.Load<Creature>("data/c", errors), nullptr);
+  ASSERT_FALSE(errors.empty());
+
+  // Rewritten files are read again once forgotten: the record, its JSON and
+  // a cached parse failure alike; the other files keep their loaded records.
+  Write("data/a.json", R"({"id": 10})");
+  Write("data/c.json", R"({"id": 30})");
+  assets.Forget("data/a");
+  assets.Forget("data/c.json");
+  errors.clear();
+  const Creature* a = assets.Load<Creature>("data/a", errors);
+  const Creature* c = assets.Load<Creature>("data/c", errors);
+  EXPECT_TRUE(errors.empty()) << errors.front().ToString();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->id, 10);
+  EXPECT_EQ(c->id, 30);
+  ASSERT_NE(assets.Json("data/a"), nullptr);
+  EXPECT_EQ((*assets.Json("data/a"))["id"], 10);
+  EXPECT_EQ(assets.Load<Creature>("data/b", errors), b);
 }
 
 TEST_F(AssetsTest, EveryErrorNamesItsFileAndPath) {

@@ -19,44 +19,15 @@ using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
-// Runs SQL on a database file directly, the way another program (or an
-// older build) would have left it.
-void RawExec(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
-}
-
-std::string RawQuery(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string out;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-      out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return out;
-}
+using testing_support::OpenOnFixedClock;
+using testing_support::RawExec;
+using testing_support::RawQuery;
 
 class PreferenceStoreTest : public ::testing::Test {
  protected:
   PreferenceStoreTest() : capture(log) {}
 
-  std::unique_ptr<PreferenceStore> OpenStore() {
-    PreferenceStoreDef def;
-    def.path = path;
-    def.now = [] { return LocalDateTime{2026, 12, 23, 1, 45, 1}; };
-    return PreferenceStore::Open(def, log);
-  }
+  std::unique_ptr<PreferenceStore> OpenStore() { return OpenOnFixedClock(path, log); }
 
   // A real store with enough rows to span many pages.
   void WriteRealStore() {

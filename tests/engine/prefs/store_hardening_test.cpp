@@ -19,6 +19,9 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::OpenOnFixedClock;
+using testing_support::RawExec;
+using testing_support::RawQuery;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 
@@ -36,33 +39,6 @@ int RunWithoutWriteAccess(const std::function<int()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
-
-std::string RawQuery(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string out;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
-      out = text ? reinterpret_cast<const char*>(text) : "";
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return out;
-}
-
-void RawExec(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
 TEST(StoreHardeningTest, ReadOnlyFileOrFolderPlaysOnFromACopyInMemory) {
@@ -131,10 +107,7 @@ TEST(StoreHardeningTest, AFileWithOurMarkButAnotherSchemaIsMovedAsideUntouched) 
   const std::string before = ReadBytes(path);
   Log log;
   LogCapture capture(log);
-  PreferenceStoreDef def;
-  def.path = path;
-  def.now = [] { return LocalDateTime{2026, 12, 23, 1, 45, 1}; };
-  auto store = PreferenceStore::Open(def, log);
+  auto store = OpenOnFixedClock(path, log);
   ASSERT_FALSE(store->MovedAsidePath().empty());
   EXPECT_EQ(ReadBytes(store->MovedAsidePath()), before) << "byte for byte, header included";
   EXPECT_EQ(capture.Errors().size(), 1u);

@@ -5,6 +5,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -51,18 +52,13 @@ class TemplateTest : public ui_test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    root = fs::temp_directory_path() /
-           ("chompion-ui-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root);
+    root = scratch.Path();
     fs::create_directories(root / "templates/ui");
     std::ofstream(root / "templates/ui/menu.json") << kMenu;
     assets = &engine->SetModule(std::make_shared<engine::Assets>(root, engine->GetLog()));
     templates = &engine->SetModule(std::make_shared<engine::Templates>(*engine, *assets));
     ui->SetScreenSize({540, 960});  // half the reference: 0.5 pixels per canvas unit
   }
-  void TearDown() override { fs::remove_all(root); }
-
   engine::GameObject* LoadMenu() {
     int errorsBefore = engine->GetLog().ErrorCount();
     engine::GameObject* menu = templates->Instantiate("templates/ui/menu");
@@ -77,6 +73,7 @@ class TemplateTest : public ui_test::UiTest {
     return nullptr;
   }
 
+  test_support::ScratchDir scratch{"ui"};
   fs::path root;
   engine::Assets* assets = nullptr;
   engine::Templates* templates = nullptr;

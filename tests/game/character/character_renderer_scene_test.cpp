@@ -367,7 +367,9 @@ TEST_F(CharacterRendererScene, AnArmouredCharacterRevivedGetsTheVisualOfItsLastL
 
 struct EventCase {
   const char* name;
-  void (Character::*order)();
+  // A plain function, not a member pointer: GCC's null check misreads a call
+  // through a member pointer here as an access through a null fixture.
+  void (*order)(Character&);
   float secondsToLast;  // into the clip, of the last expected event
   std::vector<std::string> expected;
   int damage;
@@ -375,9 +377,13 @@ struct EventCase {
 
 TEST_F(CharacterRendererScene, ClipEventsByNameReachTheCharacterAndTheHub) {
   const EventCase cases[] = {
-      {"punch", &Character::Punch, kPunchHit, {"onBossGotPunched"}, kDamagePerPunch[0]},
+      {"punch",
+       [](Character& c) { c.Punch(); },
+       kPunchHit,
+       {"onBossGotPunched"},
+       kDamagePerPunch[0]},
       {"kick",
-       &Character::Kick,
+       [](Character& c) { c.Kick(); },
        kKickImpact,
        {"onCharacterKickSlowMotionPointReached", "onCharacterKickSlowMotionEndPointReached"},
        kDamagePerPunch[0]},
@@ -386,7 +392,7 @@ TEST_F(CharacterRendererScene, ClipEventsByNameReachTheCharacterAndTheHub) {
     SCOPED_TRACE(c.name);
     BootRenderer();
     SpawnPlayer();
-    (player->*c.order)();
+    c.order(*player);
     Frames(2);
     EXPECT_TRUE(journal->events.empty()) << "nothing lands before the clip's point";
     EXPECT_EQ(journal->bossDamage, 0);

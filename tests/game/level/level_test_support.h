@@ -27,6 +27,7 @@
 #include "game/ui/ui_components.h"
 #include "game/util/util_components.h"
 #include "game/world/world_components.h"
+#include "tests/support/scratch_dir.h"
 
 namespace level_test {
 
@@ -40,14 +41,7 @@ inline fs::path RepoRoot() {
 // A scratch assets folder that goes away with the test.
 class TempAssets {
  public:
-  TempAssets() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            (std::string("chompion-level-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  ~TempAssets() { fs::remove_all(root_); }
+  TempAssets() : root_(scratch_.Path()) {}
   void Write(const std::string& path, const std::string& text) const {
     fs::create_directories((root_ / path).parent_path());
     std::ofstream(root_ / path) << text;
@@ -55,6 +49,7 @@ class TempAssets {
   const fs::path& Root() const { return root_; }
 
  private:
+  test_support::ScratchDir scratch_{"level"};
   fs::path root_;
 };
 

@@ -120,11 +120,16 @@ TEST_F(WorldScene, TwoPickupContactsInOneFrameGiveTheHealthOnce) {
                        {"components", {{{"type", "SphereCollider"}, {"radius", 0.5}}}}}};
   Food* food = Place("double", node, {0, 0, 3}).GetComponent<Food>();
   ASSERT_EQ(food->Colliders().size(), 2u);
+  engine::Ref<Food> foodRef(food);  // an eaten food's memory goes at the end of its frame
   events.clear();
   Drive({0, 0, 4}, 40);
   EXPECT_EQ(player->CurrentHealth(), 1 + kFoodHealth[0]);
   EXPECT_EQ(Count("onFoodAboutToBeEaten"), 1);
-  EXPECT_EQ(food->Eat(3), 0) << "a used food gives nothing";
+  EXPECT_FALSE(foodRef) << "eaten";
+  // Until its frame ends, an eaten food is still there: eaten again, it gives nothing.
+  Food* other = Place("other", FoodNode(1), {6, 0, 3}).GetComponent<Food>();
+  EXPECT_EQ(other->Eat(3), kFoodHealth[0]);
+  EXPECT_EQ(other->Eat(3), 0) << "a used food gives nothing";
 }
 
 TEST_F(WorldScene, AnyLevelFoodBonusMakesFoodPassableAndEdibleAtOnce) {
