@@ -22,11 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string record = records.front();
   const auto* language = assets.Load<game::LanguageData>(record, errors);
   if (!language || language->languageText.empty()) return 0;
-  fuzz::WriteFile(fuzz::AssetsCopy() / language->languageText, data, size);
+  // Kept by value: clearing the cache below frees the record.
+  const std::string textPath = language->languageText;
+  fuzz::WriteFile(fuzz::AssetsCopy() / textPath, data, size);
   assets.ClearCache();
   errors.clear();
   (void)assets.Load<game::LanguageData>(record, errors);
   (void)game::ParseLanguageResource(std::string_view(reinterpret_cast<const char*>(data), size),
-                                    language->languageText);
+                                    textPath);
   return 0;
 }
