@@ -32,7 +32,6 @@ constexpr int kPrice = 10;
   auto store = engine::PreferenceStore::Open(path, log);
   SaveDataManager save;
   save.Bind(*store, log, nullptr);
-  if (!store->HasKey(save_keys::kNumberOfPlayerCoins)) save.SetNumberOfPlayerCoins(kStartCoins);
   for (int id = 1;; ++id) {
     if (save.GetCharacterUnlocked(id)) continue;
     if (BuyCharacter(save, id, kPrice) != SpendResult::Spent) _exit(2);
@@ -46,6 +45,15 @@ TEST(PurchaseKillTest, AKilledPurchaseNeverUnlocksWithoutPaying) {
   engine::Random random(20261226);
   engine::Log log;
   log.SetConsoleEnabled(false);
+  {
+    // The starting coins are on disk before the first buyer runs, so a kill
+    // can never land before them.
+    auto store = engine::PreferenceStore::Open(path, log);
+    SaveDataManager save;
+    save.Bind(*store, log, nullptr);
+    save.SetNumberOfPlayerCoins(kStartCoins);
+    ASSERT_TRUE(store->Flush());
+  }
   int boughtBefore = 0;
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("kill " + std::to_string(round));
