@@ -32,11 +32,12 @@ std::optional<BonusContext> SceneContext(engine::Engine& engine) {
   return BonusContext{engine, *settings, *save, GameEvents::SceneInstance()};
 }
 
+// The game has no sprite art for the offers yet: the image keeps its authored
+// colour and only shows or hides (a sprite name the renderer does not know is
+// an error in a window).
 void SetImage(const engine::Ref<engine::Image>& ref, const std::string& sprite, bool shown) {
-  if (engine::Image* image = ref.Get()) {
-    image->sprite = sprite;
-    image->Owner().SetActive(shown);
-  }
+  (void)sprite;
+  if (engine::Image* image = ref.Get()) image->Owner().SetActive(shown);
 }
 
 void SetKey(const engine::Ref<LocalizedText>& ref, const std::string& key) {
