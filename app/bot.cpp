@@ -203,7 +203,8 @@ bool Bot::TakeBonusOffer() {
     bonusOffer_ = BonusOfferStep::Done;
     return false;
   }
-  const float waited = static_cast<float>(++bonusOfferFrames_) * engine_.GetTime().unscaledDeltaTime;
+  const float waited =
+      static_cast<float>(++bonusOfferFrames_) * engine_.GetTime().unscaledDeltaTime;
   if (waited > kBonusOfferWait) {
     bonusOffer_ = BonusOfferStep::Done;
     return false;

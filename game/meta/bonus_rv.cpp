@@ -103,6 +103,12 @@ const T* LoadWorn(engine::Assets& assets, std::string_view path, engine::AssetEr
   return worn;
 }
 
+// A string field of a JSON object; "" when missing or not a string.
+std::string StringField(const nlohmann::json& object, const char* field) {
+  auto it = object.find(field);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 // --- The character's visuals, read from their templates ---
 
 // The CharacterRenderer component of a level's template; nullptr when none.
@@ -114,7 +120,7 @@ const nlohmann::json* RendererJson(engine::Engine& engine, const engine::Templat
   auto components = tree->find("components");
   if (components == tree->end() || !components->is_array()) return nullptr;
   for (const nlohmann::json& c : *components)
-    if (c.is_object() && c.value("type", "") == "CharacterRenderer") return &c;
+    if (c.is_object() && StringField(c, "type") == "CharacterRenderer") return &c;
   return nullptr;
 }
 

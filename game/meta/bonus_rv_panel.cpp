@@ -1,5 +1,7 @@
 #include "game/meta/bonus_rv_panel.h"
 
+#include <fmt/format.h>
+
 #include "engine/assets/templates.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
@@ -178,7 +180,8 @@ void BonusRVPanel::OnStart() {
   if (BonusRVUI* b = bonusRVUI1.Get()) b->SetBonusRV(first);
   if (BonusRVUI* b = bonusRVUI2.Get()) b->SetBonusRV(second);
   filled_ = first && second;
-  if (panel) panel->SetActive(filled_ && OffersAllowed());
+  offersAllowed_ = OffersAllowed();  // asked once per showing, as the menu does
+  if (panel) panel->SetActive(filled_ && offersAllowed_);
 
   if (!subscribed_) {
     subscribed_ = true;
@@ -211,8 +214,7 @@ void BonusRVPanel::HandleCharacterChanged() {
   if (ui2) second ? ui2->SetBonusRV(second) : ui2->ClearBonusRV();
   filled_ = first && second;
   if (!transitionToBonusRVCameraComplete_)
-    if (engine::GameObject* panel = bonusRVPanel.Get())
-      panel->SetActive(filled_ && OffersAllowed());
+    if (engine::GameObject* panel = bonusRVPanel.Get()) panel->SetActive(filled_ && offersAllowed_);
 }
 
 void BonusRVPanel::ShowBonusRV(const BonusRV* offer) {
@@ -325,6 +327,51 @@ void BonusRVPanel::OnDestroy() {
     hub->onCharacterChanged.RemoveListenersOf(this);
   if (CameraManager* cameras = CameraManager::SceneInstance())
     cameras->onTransitionComplete.RemoveListenersOf(this);
+}
+
+namespace {
+
+// A string field of a JSON object; "" when missing or not a string.
+std::string StringField(const nlohmann::json& object, const char* field) {
+  auto it = object.find(field);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Walks a template's objects with their paths from the root ("" for the root).
+void CheckPanelPlacement(const nlohmann::json& node, const std::string& path,
+                         const std::string& jsonPath, const std::string& file,
+                         engine::AssetErrors& errors) {
+  if (!node.is_object()) return;
+  if (auto components = node.find("components");
+      components != node.end() && components->is_array()) {
+    for (size_t i = 0; i < components->size(); ++i) {
+      const nlohmann::json& c = (*components)[i];
+      if (!c.is_object() || StringField(c, "type") != "BonusRVPanel") continue;
+      const std::string shown = StringField(c, "bonusRVPanel");
+      if (!shown.empty() && (shown == path || path.rfind(shown + "/", 0) == 0))
+        errors.push_back({file, fmt::format("{}components[{}].bonusRVPanel", jsonPath, i),
+                          fmt::format("\"{}\" holds the BonusRVPanel itself; hiding it on a reward "
+                                      "would stop the grant (put the panel below the component)",
+                                      shown)});
+    }
+  }
+  if (auto children = node.find("children"); children != node.end() && children->is_array()) {
+    for (size_t i = 0; i < children->size(); ++i) {
+      const nlohmann::json& child = (*children)[i];
+      const std::string name = child.is_object() ? StringField(child, "name") : "";
+      CheckPanelPlacement(child, path.empty() ? name : path + "/" + name,
+                          fmt::format("{}children[{}].", jsonPath, i), file, errors);
+    }
+  }
+}
+
+}  // namespace
+
+void CheckBonusRVPanelPlacement(engine::Assets& assets, engine::AssetErrors& errors) {
+  for (const std::string& path : assets.List("templates")) {
+    const nlohmann::json* tree = assets.Json(path);
+    if (tree) CheckPanelPlacement(*tree, "", "", engine::Assets::Normalise(path), errors);
+  }
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 // BonusRVUI: one offer's button with its icons and texts.
 #include <optional>
 
+#include "engine/assets/asset_error.h"
 #include "engine/core/component.h"
 #include "engine/core/event_wrapper.h"
 #include "engine/core/object.h"
@@ -23,6 +24,7 @@
 #include "game/meta/bonus_rv.h"
 
 namespace engine {
+class Assets;
 class Button;
 class Image;
 class VirtualCamera;
@@ -110,7 +112,12 @@ class BonusRVPanel : public engine::Component {
   bool applied_ = false;
   bool completed_ = false;
   bool filled_ = false;
+  bool offersAllowed_ = false;
   bool subscribed_ = false;
 };
+
+// --check-assets: a BonusRVPanel whose bonusRVPanel is its own object or one
+// above it is an error naming the template and the field.
+void CheckBonusRVPanelPlacement(engine::Assets& assets, engine::AssetErrors& errors);
 
 }  // namespace game

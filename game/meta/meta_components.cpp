@@ -26,6 +26,7 @@ void RegisterMetaComponents(engine::ComponentRegistry& registry) {
 void RegisterMetaContent(engine::Assets& assets) {
   RegisterProgressionUnlockContent(assets);
   RegisterBonusRVContent(assets);
+  assets.AddCheck(&CheckBonusRVPanelPlacement);
 }
 
 }  // namespace game

@@ -387,3 +387,29 @@ TEST_F(BonusPanelTest, NoVideoMeansOnlyTheClickIsReported) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+class BonusPanelPlacementTest : public test_support::SceneTest {};
+
+TEST_F(BonusPanelPlacementTest, APanelThatWouldHideItsOwnGrantIsAnAssetError) {
+  const auto panel = [](const std::string& shown) {
+    return nlohmann::json{{"name", "Menu"},
+                          {"children",
+                           {{{"name", "Offers"},
+                             {"components", {{{"type", "BonusRVPanel"}, {"bonusRVPanel", shown}}}},
+                             {"children", {{{"name", "Panel"}}}}}}}};
+  };
+  Write("templates/screens/below.json", panel("Offers/Panel"));
+  Write("templates/screens/itself.json", panel("Offers"));
+  ConnectEngine();
+  engine::AssetErrors errors;
+  CheckBonusRVPanelPlacement(*assets, errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].file, "templates/screens/itself.json");
+  EXPECT_EQ(errors[0].jsonPath, "children[0].components[0].bonusRVPanel");
+}
+
+}  // namespace
+}  // namespace game
