@@ -19,6 +19,9 @@
 #include "game/meta/bonus_rv.h"
 #include "game/meta/bonus_rv_panel.h"
 #include "game/services/ad_manager.h"
+#include "game/world/coins.h"
+#include "game/world/food.h"
+#include "game/world/food_spawner.h"
 #include "tests/support/scene_test.h"
 
 namespace game {
@@ -256,6 +259,43 @@ TEST_F(BonusOffersTest, DrawsNeverPairAnOfferWithItselfOrAnIncompatibleOne) {
   }
   OnlyOffers({});
   EXPECT_EQ(GetRandomBonusRV(ctx, nullptr), nullptr);
+}
+
+TEST_F(BonusOffersTest, FoodBonusesActOnEveryFoodSpawnerOfTheLevel) {
+  struct Case {
+    const char* offer;
+    int spawnersLeft;
+    int requiredLevelAfter;  // of each spawned food still there; 0: none left
+    int coinsMade;
+  };
+  const std::vector<Case> cases = {
+      {"eat_any_food", 3, 1, 0},
+      {"food_to_coins", 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offer);
+    Boot();
+    engine::Scene& game = *engine->Scenes().ActiveScene();
+    for (int level = 1; level <= 3; ++level) {
+      engine::GameObject& marker = game.CreateObject("Spawner" + std::to_string(level));
+      marker.GetTransform().SetPosition({static_cast<float>(level) * 3.0f, 0.0f, 5.0f});
+      marker.AddComponent<FoodSpawner>().level = level;
+    }
+    StepFrames(2);
+    const size_t coinsBefore = engine->FindObjectsOfType<Coins>().size();
+    BonusContext ctx = Ctx();
+    Offer(c.offer)->ApplyRVBonus(ctx);
+    StepFrames(1);
+    const auto spawners = engine->FindObjectsOfType<FoodSpawner>();
+    EXPECT_EQ(static_cast<int>(spawners.size()), c.spawnersLeft);
+    for (FoodSpawner* spawner : spawners) {
+      ASSERT_NE(spawner->SpawnedFood(), nullptr);
+      EXPECT_EQ(spawner->SpawnedFood()->RequiredLevel(), c.requiredLevelAfter);
+    }
+    EXPECT_EQ(static_cast<int>(engine->FindObjectsOfType<Coins>().size() - coinsBefore),
+              c.coinsMade);
+    ShutdownEngine();
+  }
 }
 
 class BonusPanelTest : public BonusOffersTest {
