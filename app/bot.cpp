@@ -216,10 +216,8 @@ bool Bot::TakeBonusOffer() {
       bonusOffer_ = BonusOfferStep::Done;
       return false;
     }
-    if (TapButton(game::ScreenType::Game, offer->button.Get(), key)) {
+    if (TapButton(game::ScreenType::Game, offer->button.Get(), key))
       bonusOffer_ = BonusOfferStep::Granting;
-      ++bonusOffersTaken_;
-    }
     return true;
   }
   auto* ads = engine_.GetModule<engine::AdService>();

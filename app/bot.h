@@ -161,7 +161,6 @@ class Bot {
   enum class BonusOfferStep { Look, Granting, Done };
   BonusOfferStep bonusOffer_ = BonusOfferStep::Look;
   int bonusOfferFrames_ = 0;
-  int bonusOffersTaken_ = 0;
   static constexpr float kBonusOfferWait = 12.0f;
   std::optional<bool> videoOffered_;  // the one answer of this showing
   int videoTaps_ = 0;                 // taps on this showing's video button
