@@ -30,6 +30,7 @@
 #include "game/level/level_segment.h"
 #include "game/level/runner_segment.h"
 #include "game/level/start_segment.h"
+#include "game/meta/bonus_rv_panel.h"
 #include "game/meta/character_selection_option.h"
 #include "game/meta/character_selection_screen_controller.h"
 #include "game/meta/food_selection_option.h"
@@ -130,6 +131,8 @@ void Bot::Update() {
     offerPanel_.clear();
     if (phase == Phase::MainMenu) {  // a new level
       shopStep_ = ShopStep::Start;
+      bonusOffer_ = BonusOfferStep::Look;
+      bonusOfferFrames_ = 0;
       islandFrames_ = 0;
       sidestepFrames_ = 0;
       ignoredFood_.clear();
@@ -177,6 +180,7 @@ void Bot::OnMainMenu() {
   float waited = static_cast<float>(phaseFrames_) * engine_.GetTime().unscaledDeltaTime;
   if (waited < kMenuWait) return;
   if (def_.shop && Shop()) return;
+  if (def_.takeRewardedVideos && TakeBonusOffer()) return;
   auto* input = engine_.GetModule<engine::Input>();
   if (!input) return;
   glm::vec2 screen = Screen();
@@ -187,6 +191,39 @@ void Bot::OnMainMenu() {
     input->Program().Release();
     held_ = false;
   }
+}
+
+bool Bot::TakeBonusOffer() {
+  // Once per level: the first offer when its button is up, then wait for
+  // the video and the grant; never longer than kBonusOfferWait.
+  if (bonusOffer_ == BonusOfferStep::Done) return false;
+  auto* panel = engine_.FindObjectOfType<game::BonusRVPanel>();
+  game::BonusRVUI* offer = panel ? panel->bonusRVUI1.Get() : nullptr;
+  if (!offer) {
+    bonusOffer_ = BonusOfferStep::Done;
+    return false;
+  }
+  const float waited =
+      static_cast<float>(++bonusOfferFrames_) * engine_.GetTime().unscaledDeltaTime;
+  if (waited > kBonusOfferWait) {
+    bonusOffer_ = BonusOfferStep::Done;
+    return false;
+  }
+  if (bonusOffer_ == BonusOfferStep::Look) {
+    const std::string key = "BonusOffers/Offer1";
+    const ButtonState state = LookAtButton(game::ScreenType::Game, offer->button.Get(), key);
+    if (state == ButtonState::Absent) {
+      bonusOffer_ = BonusOfferStep::Done;
+      return false;
+    }
+    if (TapButton(game::ScreenType::Game, offer->button.Get(), key))
+      bonusOffer_ = BonusOfferStep::Granting;
+    return true;
+  }
+  auto* ads = engine_.GetModule<engine::AdService>();
+  if ((ads && ads->IsShowingFullScreenAd()) || panel->IsGranting()) return true;
+  bonusOffer_ = BonusOfferStep::Done;
+  return false;
 }
 
 bool Bot::GroundAhead(const glm::vec3& from, const glm::vec3& dir, float distance) const {

@@ -61,6 +61,8 @@ class Bot {
   void OnMainMenu();
   // One step of the between-levels shopping; true while it is not done.
   bool Shop();
+  // Takes the main menu's first bonus offer; true while it is busy with it.
+  bool TakeBonusOffer();
   enum class ShopStep { Start, CharacterShop, FoodShop, Done };
   bool CharacterShopStep();
   bool FoodShopStep();
@@ -155,6 +157,11 @@ class Bot {
   GroundProbe ground_;
   // The panel with a video offer on screen now (its video button's path).
   std::string offerPanel_;
+  // The main menu's bonus offer: looked for, tapped and granted once per level.
+  enum class BonusOfferStep { Look, Granting, Done };
+  BonusOfferStep bonusOffer_ = BonusOfferStep::Look;
+  int bonusOfferFrames_ = 0;
+  static constexpr float kBonusOfferWait = 12.0f;
   std::optional<bool> videoOffered_;  // the one answer of this showing
   int videoTaps_ = 0;                 // taps on this showing's video button
   // --bot-devcode's progress: the code's taps, the panel, the entry, the jump.

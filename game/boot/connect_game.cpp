@@ -46,6 +46,7 @@
 #include "game/flow/level_manager.h"
 #include "game/level/level_components.h"
 #include "game/level/level_world_hooks.h"
+#include "game/meta/bonus_rv.h"
 #include "game/meta/meta_components.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
@@ -180,6 +181,18 @@ std::optional<glm::vec3> MainCameraPosition(engine::Engine& engine) {
 void FillCharacterHooks(engine::Engine& engine) {
   CharacterHooks& character = CharacterHooks::Of(engine);
   character.mainCameraPosition = [&engine] { return MainCameraPosition(engine); };
+  // Worn items: the offers of the settings' bonus list, by ID.
+  character.getArmour = [](int id) -> const Armour* {
+    const AssetAccessor* accessor = AssetAccessor::Instance();
+    const GameSettings* settings = accessor ? accessor->GameSettings() : nullptr;
+    return settings ? GetArmour(*settings, id) : nullptr;
+  };
+  character.getWeapon = [](int id) -> const Weapon* {
+    const AssetAccessor* accessor = AssetAccessor::Instance();
+    const GameSettings* settings = accessor ? accessor->GameSettings() : nullptr;
+    return settings ? GetWeapon(*settings, id) : nullptr;
+  };
+  character.weaponLaunchForceMultiplier = [](const Weapon& w) { return w.LaunchForceMultiplier(); };
 
   auto& visual = CharacterRendererHooks::Of(engine);
   visual.hasRunnerStateBeenEntered = [] {

@@ -17,7 +17,6 @@ namespace game {
 namespace {
 
 // Modules the game does not have yet; their hooks stay empty until they come.
-constexpr std::string_view kWornItems = "the worn-item offers (armour and weapons)";
 constexpr std::string_view kProgression = "the progression unlocks";
 constexpr std::string_view kUnlockIslands = "the unlock islands";
 
@@ -48,10 +47,9 @@ std::vector<HookState> HookStates(engine::Engine& engine) {
   t.Required("CharacterHooks", "isInstantKill", c.isInstantKill);
   t.Required("CharacterHooks", "collisionEnter", c.collisionEnter);
   t.Required("CharacterHooks", "damageBoss", c.damageBoss);
-  t.Waits("CharacterHooks", "getArmour", c.getArmour, kWornItems);
-  t.Waits("CharacterHooks", "getWeapon", c.getWeapon, kWornItems);
-  t.Waits("CharacterHooks", "weaponLaunchForceMultiplier", c.weaponLaunchForceMultiplier,
-          kWornItems);
+  t.Required("CharacterHooks", "getArmour", c.getArmour);
+  t.Required("CharacterHooks", "getWeapon", c.getWeapon);
+  t.Required("CharacterHooks", "weaponLaunchForceMultiplier", c.weaponLaunchForceMultiplier);
   t.Required("CharacterHooks", "isRunnerStateEnabled", c.isRunnerStateEnabled);
   t.Required("CharacterHooks", "mainCameraPosition", c.mainCameraPosition);
   t.Required("CharacterHooks", "setMarkerValue", c.setMarkerValue);

@@ -1,6 +1,8 @@
 #include "game/meta/meta_components.h"
 
 #include "engine/core/engine.h"
+#include "game/meta/bonus_rv.h"
+#include "game/meta/bonus_rv_panel.h"
 #include "game/meta/character_selection_option.h"
 #include "game/meta/character_selection_screen_controller.h"
 #include "game/meta/food_selection_option.h"
@@ -17,10 +19,14 @@ void RegisterMetaComponents(engine::ComponentRegistry& registry) {
   registry.Register<FoodSelectionPanel>("FoodSelectionPanel");
   registry.Register<FoodSelectionOption>("FoodSelectionOption");
   registry.Register<FoodShopPanel>("FoodShopPanel");
+  registry.Register<BonusRVPanel>("BonusRVPanel");
+  registry.Register<BonusRVUI>("BonusRVUI");
 }
 
 void RegisterMetaContent(engine::Assets& assets) {
   RegisterProgressionUnlockContent(assets);
+  RegisterBonusRVContent(assets);
+  assets.AddCheck(&CheckBonusRVPanelPlacement);
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 #include "game/ui/main_menu_panel.h"
 
 #include "engine/core/engine.h"
+#include "game/core/asset_accessor.h"
 #include "game/core/game_events.h"
+#include "game/core/game_settings.h"
 #include "game/core/save_data_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/services/rewarded_video_type.h"
@@ -54,8 +56,14 @@ bool MainMenuPanel::IsFoodShopOpen() const {
 void MainMenuPanel::OnEnable() {
   const AdManager* ads = AdManager::SceneInstance();
   const bool videoAvailable = ads && ads->IsRewardVideoAvailable();
-  Show(bonusRVPanel, videoAvailable);
-  previousBonusRVPanelActiveState = videoAvailable;
+  // The bonus offers need a video, the offers switched on and a level far enough in.
+  const AssetAccessor* accessor = AssetAccessor::Instance();
+  const GameSettings* settings = accessor ? accessor->GameSettings() : nullptr;
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  const bool offers = videoAvailable && settings && settings->BonusRVsEnabled() && save &&
+                      save->CurrentLevel() >= settings->StartingLevelForRVBonuses();
+  Show(bonusRVPanel, offers);
+  previousBonusRVPanelActiveState = offers;
   Show(level2UpgradeButton, videoAvailable);
 
   OpenCrossPromotion();
@@ -231,10 +239,13 @@ void MainMenuPanel::HandleBonusRVGrantedFlowStarted() {
   Show(characterShopButtonUI, false);
   Show(mainMenuTutorial, false);
   Show(noThanksButton, false);
+  // No first touch cuts the grant short.
+  Show(mainMenuFirstTouchController, false);
 }
 
 void MainMenuPanel::HandleBonusRVGrantedFlowComplete() {
   Show(mainMenuTutorial, true);
+  Show(mainMenuFirstTouchController, true);
 }
 
 void MainMenuPanel::HandleSettingsMenuOpened() {

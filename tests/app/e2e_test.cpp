@@ -309,9 +309,13 @@ TEST(BotRun, TheMultiplierVideoPaysMoreThanTheLevelsCoins) {
     SCOPED_TRACE(take ? "video" : "declined");
     fs::path dir = FreshDir(take ? "multiplier-video" : "multiplier-declined");
     fs::copy(start, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    Result r = RunGame(std::string("--headless --bot --levels 1 --ads always --seed 3 --bot-rv ") +
-                       (take ? "true" : "false") + " --data-dir " + dir.string() + " --trace " +
-                       (dir / "trace.jsonl").string());
+    // No bonus offers on the menu: a taken offer would change the play before the panel.
+    const fs::path remote = dir / "no_bonus_offers.json";
+    std::ofstream(remote) << R"({"B_RV_BONUS_ENABLED": false})";
+    Result r =
+        RunGame(std::string("--headless --bot --levels 1 --ads always --seed 3 --bot-rv ") +
+                (take ? "true" : "false") + " --remote-config " + remote.string() + " --data-dir " +
+                dir.string() + " --trace " + (dir / "trace.jsonl").string());
     ASSERT_EQ(r.code, 0) << r.out;
     json summary = LastJsonLine(r.out);
     ASSERT_EQ(summary["won"], 1) << r.out;
@@ -348,10 +352,11 @@ TEST(BotRun, TenLevelsTakingVideosBankMoreThanDeclining) {
     EXPECT_EQ(summary["levels"], 10);
     banked[take] = summary["coins_banked"].get<long long>();
     EXPECT_EQ(StoredCoins(dir), banked[take]);
-    // Each level's main menu offers a video too (the level-2 upgrade).
+    // Each level's main menu offers videos too: the level-2 upgrade and,
+    // from the level the bonus offers start at, the two bonus offers.
     const int offers = CountLines(dir / "trace.jsonl", "onEndCoinMultiplierScreenShown") +
                        CountLines(dir / "trace.jsonl", "onGameLostStateEntered") +
-                       summary["levels"].get<int>();
+                       2 * summary["levels"].get<int>();
     EXPECT_GE(offers, 1);
     EXPECT_LE(CountLines(dir / "channel_statistics.jsonl", "\"ad_video_ready\""), 3 * offers);
   }

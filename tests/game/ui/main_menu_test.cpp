@@ -11,7 +11,9 @@
 #include "engine/services/channel_service.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_event_system.h"
+#include "game/core/asset_accessor.h"
 #include "game/core/game_events.h"
+#include "game/core/game_settings.h"
 #include "game/core/save_data_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/services/sdk_manager.h"
@@ -47,6 +49,13 @@ class MainMenuTest : public test_support::SceneTest {
     save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
     save->Bind(*store, engine->GetLog(), nullptr);
     save->SetCurrentLevel(level);
+    if (withSettings) {
+      auto& accessor = loading.CreateObject("Resources").AddComponent<AssetAccessor>();
+      accessor.gameSettings.SetPath(std::string(kGameSettingsPath));
+      engine::AssetErrors errors;
+      accessor.gameSettings.Resolve(*assets, errors);
+      for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    }
     engine::Scene& game = CreateGameScene();
     hub = &game.CreateObject("GameEvents").AddComponent<GameEvents>();
     game.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
@@ -78,6 +87,7 @@ class MainMenuTest : public test_support::SceneTest {
   int ExitListeners() { return SDKManager::ExitGameNotify()->ListenerCount(); }
   int StripOpens() { return SDKManager::Channel()->OpenRequestCount(channel_names::kMiniVideo); }
 
+  bool withSettings = false;  // the settings record, which the bonus offers read
   SaveDataManager* save = nullptr;
   GameEvents* hub = nullptr;
   MainMenuPanel* menu = nullptr;
@@ -175,6 +185,23 @@ TEST_F(MainMenuTest, TheTipShowsOnlyDuringTheFirstLevelUntilTheBridge) {
     EXPECT_FALSE(Shown("GameTip"));
     EXPECT_FALSE(Shown("GameReward"));
   }
+}
+
+TEST_F(MainMenuTest, TheBonusOffersShowFromTheirLevelAndNoTouchStartsTheLevelMidGrant) {
+  withSettings = true;
+  Start("default", "always", 1);
+  EXPECT_FALSE(Shown("BonusOffers/Panel")) << "before the level the offers start at";
+
+  Start("default", "always", 3);
+  ASSERT_TRUE(Shown("BonusOffers/Panel"));
+  ASSERT_TRUE(TouchAreaShown());
+  Press("BonusOffers/Panel/Offer1");
+  ASSERT_TRUE(StepUntil([&] { return recorder.Count("onBonusRVGrantedFlowStarted") > 0; }, 600));
+  EXPECT_FALSE(Shown("BonusOffers/Panel"));
+  EXPECT_FALSE(TouchAreaShown()) << "a first touch mid-grant would cut it off";
+  ASSERT_TRUE(StepUntil([&] { return recorder.Count("onBonusRVGrantedFlowComplete") > 0; }, 600));
+  EXPECT_TRUE(TouchAreaShown());
+  EXPECT_EQ(recorder.Count("onBonusRVRewarded"), 1);
 }
 
 TEST_F(MainMenuTest, TheLevel2OfferPaysOnceAndWithoutAVideoOnlyReportsTheClick) {
