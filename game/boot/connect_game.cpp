@@ -47,6 +47,7 @@
 #include "game/level/level_components.h"
 #include "game/level/level_world_hooks.h"
 #include "game/meta/meta_components.h"
+#include "game/meta/won_screen_unlock_hooks.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
 #include "game/services/ad_manager.h"
@@ -276,6 +277,7 @@ void FillHooks(engine::Engine& engine, AnalyticsService& analytics) {
   InstallScreenAudioHooks(engine);
   FillCharacterHooks(engine);
   FillFlowHooks(engine, analytics);
+  FillGameWonUIHooks(engine);
   auto* level = engine.GetModule<LevelWorldHooks>();
   if (!level) level = &engine.SetModule(std::make_shared<LevelWorldHooks>());
   // The run's ads switch, which the debug menu turns.

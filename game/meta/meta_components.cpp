@@ -1,12 +1,14 @@
 #include "game/meta/meta_components.h"
 
 #include "engine/core/engine.h"
+#include "game/meta/character_collect_buttons_ui.h"
 #include "game/meta/character_selection_option.h"
 #include "game/meta/character_selection_screen_controller.h"
 #include "game/meta/food_selection_option.h"
 #include "game/meta/food_selection_panel.h"
 #include "game/meta/progression_unlock.h"
 #include "game/meta/random_character_selection_ui.h"
+#include "game/meta/rare_character_unlock_ui.h"
 
 namespace game {
 
@@ -17,6 +19,8 @@ void RegisterMetaComponents(engine::ComponentRegistry& registry) {
   registry.Register<FoodSelectionPanel>("FoodSelectionPanel");
   registry.Register<FoodSelectionOption>("FoodSelectionOption");
   registry.Register<FoodShopPanel>("FoodShopPanel");
+  RegisterRareCharacterUnlockUI(registry);
+  RegisterCharacterCollectComponents(registry);
 }
 
 void RegisterMetaContent(engine::Assets& assets) {
