@@ -381,7 +381,6 @@ TEST_F(SettingsFileTest, ContentReferenceWithoutItsKindIsCheckedForItsFile) {
   EXPECT_EQ(food.Get(), nullptr) << "nothing to read it with until its module registers";
 }
 
-
 TEST_F(SettingsFileTest, AnUnlockIntervalBelowOneLevelIsAnError) {
   // The unlock bar divides by the interval: 0 (or less) would make it NaN.
   for (int levels : {0, -2}) {
