@@ -146,6 +146,13 @@ void RareCharacterUnlockUI::ComputeProgress() {
         image->sprite = data->fillBgImage;
     }
   }
+  // The header names what comes: a character or a food.
+  if (engine::GameObject* header = levelCompleteText.Get()) {
+    const bool food = next && !next->IsCharacter();
+    ShowKeyedText(header->GetComponent<engine::Text>(),
+                  food ? "unlock_progress_header_food" : "unlock_progress_header",
+                  food ? "NEW FOOD" : "NEW CHARACTER");
+  }
   SetShown(rareCharacterUI, rare);
   if (!nameKey.empty()) ShowKeyedText(unlockedCharacterNameText.Get(), nameKey, nameKey);
 }
