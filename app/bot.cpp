@@ -31,6 +31,7 @@
 #include "game/level/runner_segment.h"
 #include "game/level/start_segment.h"
 #include "game/meta/bonus_rv_panel.h"
+#include "game/meta/character_collect_buttons_ui.h"
 #include "game/meta/character_selection_option.h"
 #include "game/meta/character_selection_screen_controller.h"
 #include "game/meta/food_selection_option.h"
@@ -826,6 +827,7 @@ void Bot::OnWonScreen() {
   constexpr const char* kVideo = "UI/Screens/GameWon/Multiplier/VideoButton";
   auto* multiplier = engine_.FindObjectOfType<game::EndCoinsMultiplierUI>();
   if (!multiplier || !multiplier->IsActiveAndEnabled()) {
+    if (OnCollectButtons()) return;
     offerPanel_.clear();
     TapButton(kScreen, "UI/Screens/GameWon/ContinueButton");
     return;
@@ -842,6 +844,34 @@ void Bot::OnWonScreen() {
     }
   }
   TapButton(kScreen, "UI/Screens/GameWon/Multiplier/NoThanksButton");
+}
+
+bool Bot::OnCollectButtons() {
+  // A reached unlock: collect it for free or by video; the coins stay banked.
+  constexpr auto kScreen = game::ScreenType::GameWon;
+  auto* collect = engine_.FindObjectOfType<game::CharacterCollectButtonsUI>();
+  if (!collect || !collect->IsActiveAndEnabled()) return false;
+  if (collect->PaymentAccepted()) return true;
+  static constexpr const char* kSets[] = {"Plain", "CoinOrVideo", "Discount"};
+  const int set = collect->ShownSet();
+  if (set < 0 || set >= static_cast<int>(std::size(kSets))) return false;
+  const std::string root = fmt::format("UI/Screens/GameWon/Collect/{}/", kSets[set]);
+  if (set == 0) {
+    for (const char* path : {"Only/CollectButton", "WithNoThanks/CollectButton"})
+      if (TapButton(kScreen, (root + path).c_str())) return true;
+    return true;
+  }
+  const std::string video = root + "VideoButton";
+  if (WantsVideo(kScreen, video.c_str())) {
+    ButtonState state = LookAtButton(kScreen, video.c_str());
+    if (state == ButtonState::Waiting) return true;
+    if (state == ButtonState::Ready && TapButton(kScreen, video.c_str())) {
+      ++videoTaps_;
+      return true;
+    }
+  }
+  TapButton(kScreen, (root + "NoThanksButton").c_str());
+  return true;
 }
 
 void Bot::OnLostScreen() {

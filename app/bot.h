@@ -76,6 +76,8 @@ class Bot {
   void OnFight();
   void OnLevelEnd(bool won);
   void OnWonScreen();
+  // The collect buttons of a reached unlock; false when they are not up.
+  bool OnCollectButtons();
   void OnLostScreen();
   // A tap: press this frame, release the next.
   void Tap(glm::vec2 at);

@@ -48,6 +48,7 @@
 #include "game/level/level_world_hooks.h"
 #include "game/meta/bonus_rv.h"
 #include "game/meta/meta_components.h"
+#include "game/meta/won_screen_unlock_hooks.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
 #include "game/services/ad_manager.h"
@@ -289,6 +290,7 @@ void FillHooks(engine::Engine& engine, AnalyticsService& analytics) {
   InstallScreenAudioHooks(engine);
   FillCharacterHooks(engine);
   FillFlowHooks(engine, analytics);
+  FillGameWonUIHooks(engine);
   auto* level = engine.GetModule<LevelWorldHooks>();
   if (!level) level = &engine.SetModule(std::make_shared<LevelWorldHooks>());
   // The run's ads switch, which the debug menu turns.

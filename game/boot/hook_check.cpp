@@ -17,7 +17,6 @@ namespace game {
 namespace {
 
 // Modules the game does not have yet; their hooks stay empty until they come.
-constexpr std::string_view kProgression = "the progression unlocks";
 constexpr std::string_view kUnlockIslands = "the unlock islands";
 
 class Table {
@@ -89,14 +88,13 @@ std::vector<HookState> HookStates(engine::Engine& engine) {
   t.Waits("CameraManagerHooks", "islandCameraTarget", cam.islandCameraTarget, kUnlockIslands);
 
   const GameWonUIHooks& won = GameWonUIHooks::Of(engine);
-  t.Waits("GameWonUIHooks", "addUnlockLogicCompleteListener", won.addUnlockLogicCompleteListener,
-          kProgression);
-  t.Waits("GameWonUIHooks", "spawn3DRenderer", won.spawn3DRenderer, kProgression);
-  t.Waits("GameWonUIHooks", "nextProgressionUnlockLevel", won.nextProgressionUnlockLevel,
-          kProgression);
-  t.Waits("GameWonUIHooks", "unlockNextProgression", won.unlockNextProgression, kProgression);
-  t.Waits("GameWonUIHooks", "nextProgressionUnlockCharacterID",
-          won.nextProgressionUnlockCharacterID, kProgression);
+  t.Required("GameWonUIHooks", "addUnlockLogicCompleteListener",
+             won.addUnlockLogicCompleteListener);
+  t.Required("GameWonUIHooks", "spawn3DRenderer", won.spawn3DRenderer);
+  t.Required("GameWonUIHooks", "nextProgressionUnlockLevel", won.nextProgressionUnlockLevel);
+  t.Required("GameWonUIHooks", "unlockNextProgression", won.unlockNextProgression);
+  t.Required("GameWonUIHooks", "nextProgressionUnlockCharacterID",
+             won.nextProgressionUnlockCharacterID);
 
   const AudioManagerHooks& audio = AudioManagerHooks::Of(engine);
   t.Required("AudioManagerHooks", "bossPosition", audio.bossPosition);

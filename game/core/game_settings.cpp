@@ -129,6 +129,11 @@ void GameSettings::Validate(engine::AssetValidation& v) const {
   if (numberOfBossBallLanes < 1) v.Error("numberOfBossBallLanes", "must be at least 1");
   if (playerAttackComboLength < 1) v.Error("playerAttackComboLength", "must be at least 1");
   if (comboTextKeys.empty()) v.Error("comboTextKeys", "needs at least one text key");
+  // The unlock bar fills by one level of its interval per won level.
+  for (std::size_t i = 0; i < progressionUnlocks.size(); ++i)
+    if (progressionUnlocks[i].numberOfLevelsToUnlock < 1)
+      v.Error(fmt::format("progressionUnlocks[{}].numberOfLevelsToUnlock", i),
+              "must be at least 1");
 }
 
 void GameSettings::SetCameraType(CameraTypeEnum type) const {

@@ -3,12 +3,14 @@
 #include "engine/core/engine.h"
 #include "game/meta/bonus_rv.h"
 #include "game/meta/bonus_rv_panel.h"
+#include "game/meta/character_collect_buttons_ui.h"
 #include "game/meta/character_selection_option.h"
 #include "game/meta/character_selection_screen_controller.h"
 #include "game/meta/food_selection_option.h"
 #include "game/meta/food_selection_panel.h"
 #include "game/meta/progression_unlock.h"
 #include "game/meta/random_character_selection_ui.h"
+#include "game/meta/rare_character_unlock_ui.h"
 
 namespace game {
 
@@ -21,6 +23,8 @@ void RegisterMetaComponents(engine::ComponentRegistry& registry) {
   registry.Register<FoodShopPanel>("FoodShopPanel");
   registry.Register<BonusRVPanel>("BonusRVPanel");
   registry.Register<BonusRVUI>("BonusRVUI");
+  RegisterRareCharacterUnlockUI(registry);
+  RegisterCharacterCollectComponents(registry);
 }
 
 void RegisterMetaContent(engine::Assets& assets) {

@@ -221,9 +221,18 @@ void GameWonUIController::ShowRareUnlockPanel() {
   panel->SetActive(true);
 }
 
+void GameWonUIController::SetContinueInteractable(bool interactable) {
+  if (levelEndStepTaken_) interactable = false;
+  if (engine::Button* button = showCoinMultiplierScreenButton.Get())
+    button->interactable = interactable;
+  if (engine::GameObject* showAd = showAdBtn.Get())
+    if (auto* button = showAd->GetComponent<engine::Button>()) button->interactable = interactable;
+}
+
 void GameWonUIController::HandleUnlockLogicComplete() {
-  if (unlockLogicHandled_) return;
-  unlockLogicHandled_ = true;
+  // The panel completes again after each progress video: check again while
+  // nothing was unlocked here and the level-end step is still to come.
+  if (unlockHappend || levelEndStepTaken_) return;
   const GameWonUIHooks& hooks = GameWonUIHooks::Of(GetEngine());
   SaveDataManager* save = SaveDataManager::SceneInstance();
   const std::optional<int> unlockLevel =

@@ -86,6 +86,9 @@ class GameWonUIController : public engine::Component {
   bool UnlockHappend() const { return unlockHappend; }
   // Whether the level-end step (multiplier or next level) has been taken.
   bool LevelEndStepTaken() const { return levelEndStepTaken_; }
+  // The unlock panel locks continue and show-ad while its bar fills; once the
+  // level-end step is taken they stay locked.
+  void SetContinueInteractable(bool interactable);
 
   void Fields(engine::FieldVisitor& v) override;
   void OnCreate() override;
@@ -113,7 +116,6 @@ class GameWonUIController : public engine::Component {
   bool uiTransitionComplete = false;
   bool unlockHappend = false;
   bool wonSequenceStarted_ = false;
-  bool unlockLogicHandled_ = false;
   bool levelEndStepTaken_ = false;
 };
 

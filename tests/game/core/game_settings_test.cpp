@@ -381,5 +381,24 @@ TEST_F(SettingsFileTest, ContentReferenceWithoutItsKindIsCheckedForItsFile) {
   EXPECT_EQ(food.Get(), nullptr) << "nothing to read it with until its module registers";
 }
 
+TEST_F(SettingsFileTest, AnUnlockIntervalBelowOneLevelIsAnError) {
+  // The unlock bar divides by the interval: 0 (or less) would make it NaN.
+  for (int levels : {0, -2}) {
+    SCOPED_TRACE(levels);
+    nlohmann::json authored = RealSettings();
+    ASSERT_FALSE(authored["progressionUnlocks"].empty());
+    authored["progressionUnlocks"][1]["numberOfLevelsToUnlock"] = levels;
+    Write("data/settings.json", authored);
+    engine::Assets assets(root, log);
+    engine::AssetErrors errors;
+    assets.Load<GameSettings>(kGameSettingsPath, errors);
+    int found = 0;
+    for (const auto& e : errors)
+      if (e.ToString().find("progressionUnlocks[1].numberOfLevelsToUnlock") != std::string::npos)
+        ++found;
+    EXPECT_EQ(found, 1);
+  }
+}
+
 }  // namespace
 }  // namespace game

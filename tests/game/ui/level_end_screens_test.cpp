@@ -33,6 +33,9 @@
 #include "game/flow/flow_components.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/loading_scene_manager.h"
+#include "game/meta/character_collect_buttons_ui.h"
+#include "game/meta/progression_unlock.h"
+#include "game/meta/rare_character_unlock_ui.h"
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
 #include "game/services/ad_manager.h"
@@ -80,6 +83,11 @@ struct LevelEndOptions {
   bool handSweeps = false;
   // A camera manager with a won and a lost camera.
   bool withCameras = false;
+  // A second character ("two", ID 2, common at 1000 coins) as the next
+  // progression unlock, reached after this many levels since the last.
+  int unlockInterval = 0;
+  // The remote unlock UI type (which collect set shows).
+  int unlockUIType = 1;
 };
 
 // The level end as the player meets it: the real won and lost screens and
@@ -172,6 +180,24 @@ class LevelEndTest : public test_support::SceneTest {
 
     GameSettings s;
     s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one")};
+    if (options.unlockInterval > 0) {
+      Write("data/characters/two.json", {{"characterID", 2},
+                                         {"bossLaunchForceMultiplier", 1.0},
+                                         {"characterNameLocalizationKey", "CHARACTER_NAME_TWO"},
+                                         {"levelsData", levels}});
+      Write("data/progression/characters/two.json",
+            {{"kind", "ProgressionCharacterUnlock"}, {"characterData", "data/characters/two"}});
+      s.commonCharacters.push_back(ContentRef<CharacterLevelsData>("data/characters/two"));
+      ProgressionUnlockDatum entry;
+      entry.progressionUnlock = ContentRef<ProgressionUnlock>("data/progression/characters/two");
+      entry.numberOfLevelsToUnlock = options.unlockInterval;
+      s.progressionUnlocks = {entry};
+      s.unlockRandomCommonCharacterCost = 1000;
+      s.characterUnlockFillTime = 0.5f;
+      s.rareCharacterUnlockUIShowTimeAfterFill = 0.25f;
+      s.progressionUnlockUITypeOverrideEnabled = true;
+      s.progressionUnlockUITypeOverrideValue = options.unlockUIType;
+    }
     s.foodData = {ContentRef<FoodData>("data/foods/food")};
     s.endBonusBlocksColors = {glm::vec4(1.0f)};
     s.numberOfBonusScoreBlocks = 1;
@@ -888,6 +914,123 @@ TEST_F(LevelEndTest, TheReviveIconIsTheCharactersOwn) {
       *engine, "UI/Screens/GameLost/Panel/ReviveButton/Level3Icon");
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->sprite, "icons/one_revive");
+}
+
+// --- The unlock progress panel and the collect buttons ---
+
+constexpr const char* kCollect = "UI/Screens/GameWon/Collect";
+constexpr const char* kUnlockVideo = "UI/Screens/GameWon/UnlockPanel/VideoButton";
+
+TEST_F(LevelEndTest, AReachedUnlockShowsTheCollectSetOfTheRemoteType) {
+  struct Case {
+    int type;
+    int set;  // 0-based
+    bool error;
+  };
+  const Case cases[] = {{1, 0, false}, {2, 1, false}, {3, 2, false}, {0, 0, true}, {7, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    options = {};
+    options.unlockInterval = 1;
+    options.unlockUIType = c.type;
+    expectedErrorPrefixes = {"LevelManager:", "collect:"};
+    Boot();
+    Save()->SetCurrenSkintLevel(1);
+    WinLevel();
+    auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+    ASSERT_NE(collect, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+    EXPECT_EQ(collect->ShownSet(), c.set);
+    const char* sets[] = {"/Plain", "/CoinOrVideo", "/Discount"};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Visible((std::string(kCollect) + sets[i]).c_str()), i == c.set) << sets[i];
+    EXPECT_FALSE(Visible(kContinue)) << "the collect set is the way on";
+    const std::vector<std::string> errors = UnexpectedErrors();
+    const bool logged = std::any_of(errors.begin(), errors.end(), [](const std::string& e) {
+      return e.find("collect: the unlock UI type") != std::string::npos;
+    });
+    EXPECT_EQ(logged, c.error);
+    Shutdown();
+    ResetAssets();
+  }
+}
+
+TEST_F(LevelEndTest, CoinCollectChargesOnceAndNothingAfterTheLevelEndStep) {
+  options.unlockInterval = 1;
+  options.unlockUIType = 2;
+  Boot();
+  Save()->SetCurrenSkintLevel(1);
+  Save()->SetNumberOfPlayerCoins(2500);
+  WinLevel();
+  auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+  ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+  const std::string coin = std::string(kCollect) + "/CoinOrVideo/CoinButton";
+  EXPECT_EQ(TextAt((coin + "/Cost").c_str()), "1000");
+  EXPECT_EQ(Press(coin.c_str()), engine::PressResult::Clicked);
+  // 1000 paid; the level's 120 banked as the won screen goes on.
+  EXPECT_EQ(Save()->NumberOfPlayerCoins(), 1500 + 120);
+  EXPECT_TRUE(Save()->GetCharacterUnlocked(2));
+  EXPECT_EQ(Save()->CurrentCharacterID(), 2) << "a paid collect also selects";
+  // A second press, and the pay actions called straight after the step was taken.
+  EXPECT_NE(Press(coin.c_str()), engine::PressResult::Clicked);
+  collect->CoinCollect();
+  collect->DiscountCoinCollect();
+  EXPECT_EQ(Save()->NumberOfPlayerCoins(), 1500 + 120);
+  ASSERT_TRUE(StepUntilReloaded());
+  EXPECT_EQ(StoredLevel(), 5);
+  EXPECT_EQ(StoredCoins(), 1500 + 120);
+}
+
+TEST_F(LevelEndTest, TooFewCoinsDimTheCoinButtonAndTakeNothing) {
+  // 999 coins: the full price of 1000 is dimmed and refused; half (500) is not.
+  for (int type : {2, 3}) {
+    SCOPED_TRACE(type);
+    options = {};
+    options.unlockInterval = 1;
+    options.unlockUIType = type;
+    Boot();
+    Save()->SetCurrenSkintLevel(1);
+    Save()->SetNumberOfPlayerCoins(999);
+    WinLevel();
+    auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+    ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+    const std::string set = std::string(kCollect) + (type == 2 ? "/CoinOrVideo" : "/Discount");
+    auto* image =
+        engine::FindUiObject(*engine, (set + "/CoinButton").c_str())->GetComponent<engine::Image>();
+    EXPECT_FLOAT_EQ(image->color.a, type == 2 ? 0.5f : 1.0f);
+    EXPECT_EQ(Press((set + "/CoinButton").c_str()), engine::PressResult::Clicked);
+    // The discounted payment goes on and banks the level's 120 coins.
+    EXPECT_EQ(Save()->NumberOfPlayerCoins(), type == 2 ? 999 : 499 + 120);
+    EXPECT_EQ(Save()->GetCharacterUnlocked(2), type == 3);
+    Shutdown();
+    ResetAssets();
+  }
+}
+
+TEST_F(LevelEndTest, AProgressVideoThatReachesTheUnlockShowsTheCollectButtons) {
+  // Interval 4, one level of progress short of half: the bar fills 0 -> 25 %.
+  options.unlockInterval = 4;
+  Boot();
+  Save()->SetCurrenSkintLevel(1);
+  WinLevel();
+  auto* panel = engine->FindObjectOfType<RareCharacterUnlockUI>(true);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return Visible(kContinue); }));
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/UnlockPanel/Bar/Percent"), "25%");
+  auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+  EXPECT_FALSE(collect->Owner().ActiveInHierarchy());
+  // The video adds half the interval (2): progress 3 of 4, still short.
+  ASSERT_EQ(Press(kUnlockVideo), engine::PressResult::Clicked);
+  EXPECT_FALSE(engine::FindButton(*engine, kContinue)->interactable) << "locked while refilling";
+  ASSERT_TRUE(StepUntil([&] { return panel->FillComplete(); }));
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/UnlockPanel/Bar/Percent"), "75%");
+  ASSERT_TRUE(StepUntil([&] { return engine::FindButton(*engine, kContinue)->interactable; }));
+  EXPECT_FALSE(collect->Owner().ActiveInHierarchy());
+  // A second video reaches it (5 >= 4): checked again, the collect set comes.
+  ASSERT_EQ(Press(kUnlockVideo), engine::PressResult::Clicked);
+  ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+  EXPECT_FALSE(Visible(kContinue));
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/UnlockPanel/Bar/Percent"), "100%");
 }
 
 }  // namespace
