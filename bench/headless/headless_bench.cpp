@@ -1,5 +1,10 @@
 // Headless simulation speed: a whole bot level, as simulated seconds per wall
 // second, and the mean frame's CPU time as a fraction of the 16.7 ms budget.
+//   BM_BotLevel:          the bot and the game together, from boot to the next level.
+//   BM_GameStepBotLevel:  the same level, but only the game's step is timed (the
+//                         bot's own frame is left out); goal: step_ms <= 0.08.
+//   BM_GameStepIdle:      the first level with no one playing (the bot off), the
+//                         player standing on the island, 3000 frames.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -50,6 +55,70 @@ void BM_BotLevel(benchmark::State& state) {
       (wallSeconds / static_cast<double>(frames)) / kFrameBudgetSeconds;
 }
 BENCHMARK(BM_BotLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+using Clock = std::chrono::steady_clock;
+
+void ReportStep(benchmark::State& state, double stepSeconds, long long frames) {
+  double frame = stepSeconds / static_cast<double>(frames);
+  state.counters["step_ms"] = frame * 1e3;
+  state.counters["frame_budget"] = frame / kFrameBudgetSeconds;
+  state.counters["frames"] = static_cast<double>(frames);
+}
+
+void BM_GameStepBotLevel(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "chompion-bench-headless-step";
+  double stepSeconds = 0.0;
+  long long frames = 0;
+  for (auto _ : state) {
+    fs::remove_all(dir);
+    app::AppOptions options;
+    options.headless = true;
+    options.dataDir = dir.string();
+    app::GameApp game(options);
+    game.Boot();
+    app::Bot bot(game.GetEngine(), {});
+    int starts = 0;
+    game.AddEventObserver([&starts](const std::string& event, const std::string&) {
+      if (event == "onLevelGenerationStarted") ++starts;
+    });
+    for (int i = 0; i < 60 * 60 * 3 && starts < 2; ++i) {
+      bot.Update();
+      auto start = Clock::now();
+      game.Step(kFrame);
+      stepSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      ++frames;
+    }
+  }
+  state.SetIterationTime(stepSeconds / static_cast<double>(state.iterations()));
+  ReportStep(state, stepSeconds, frames);
+}
+BENCHMARK(BM_GameStepBotLevel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_GameStepIdle(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "chompion-bench-headless-idle";
+  constexpr int kSettle = 120;  // the level built and its first frames done
+  constexpr int kFrames = 3000;
+  double stepSeconds = 0.0;
+  long long frames = 0;
+  for (auto _ : state) {
+    fs::remove_all(dir);
+    app::AppOptions options;
+    options.headless = true;
+    options.dataDir = dir.string();
+    app::GameApp game(options);
+    game.Boot();
+    for (int i = 0; i < kSettle; ++i) game.Step(kFrame);
+    auto start = Clock::now();
+    for (int i = 0; i < kFrames; ++i) game.Step(kFrame);
+    stepSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    frames += kFrames;
+  }
+  state.SetIterationTime(stepSeconds / static_cast<double>(state.iterations()));
+  ReportStep(state, stepSeconds, frames);
+}
+BENCHMARK(BM_GameStepIdle)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 

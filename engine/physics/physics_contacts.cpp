@@ -28,11 +28,6 @@ bool WorldImpl::Reportable(const ColliderState& a, const ColliderState& b) const
 
 namespace {
 
-struct Candidate {
-  PairKey key;
-  const btPersistentManifold* manifold = nullptr;
-};
-
 glm::vec3 PointVelocity(const ColliderState* c, const glm::vec3& point, bool atStepStart) {
   if (!c->body || !c->body->body) return glm::vec3(0.0f);
   const BodyState& b = *c->body;
@@ -44,13 +39,28 @@ glm::vec3 PointVelocity(const ColliderState* c, const glm::vec3& point, bool atS
 
 }  // namespace
 
-void WorldImpl::CollectContacts(std::vector<PairContacts>& out) const {
-  std::vector<Candidate> found;
+namespace {
+
+// Whether the collider a contact point belongs to depends on the point: a
+// body made of several colliders.
+bool PerChild(const btCollisionObject* object) {
+  const auto* tag = static_cast<const ObjectTag*>(object->getUserPointer());
+  return tag && !tag->collider && tag->body && tag->body->compound &&
+         tag->body->children.size() > 1;
+}
+
+}  // namespace
+
+void WorldImpl::CollectContacts(std::vector<PairContacts>& out) {
+  std::vector<ContactCandidate>& found = candidates;
+  found.clear();
   int count = dispatcher->getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     int points = m->getNumContacts();
     if (points == 0) continue;
+    // Two single colliders: every point names the same pair, the first says it.
+    if (!PerChild(m->getBody0()) && !PerChild(m->getBody1())) points = 1;
     std::size_t first = found.size();
     for (int k = 0; k < points; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
@@ -62,25 +72,27 @@ void WorldImpl::CollectContacts(std::vector<PairContacts>& out) const {
       bool seen = false;
       for (std::size_t f = first; f < found.size() && !seen; ++f) seen = found[f].key == key;
       if (seen || !Reportable(*c0, *c1)) continue;
-      found.push_back({key, m});
+      found.push_back({key.a->serial, key.b->serial, key, m});
     }
   }
-  std::sort(found.begin(), found.end(),
-            [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+  // The order of PairKey, on serials held here rather than read through the keys.
+  std::sort(found.begin(), found.end(), [](const ContactCandidate& x, const ContactCandidate& y) {
+    if (x.serialA != y.serialA) return x.serialA < y.serialA;
+    if (x.serialB != y.serialB) return x.serialB < y.serialB;
+    return x.key.trigger < y.key.trigger;
+  });
   out.clear();
-  for (const Candidate& c : found) {
+  for (const ContactCandidate& c : found) {
     if (!out.empty() && out.back().key == c.key) continue;
-    PairContacts pc;
-    pc.key = c.key;
-    pc.manifold = c.manifold;
-    out.push_back(std::move(pc));
+    out.push_back({c.key, c.manifold});
   }
 }
 
 void WorldImpl::DeriveEvents() {
-  std::vector<PairContacts> now;
+  std::vector<PairContacts>& now = contactsNow;
   CollectContacts(now);
-  std::vector<ActivePair> next;
+  std::vector<ActivePair>& next = pairsNext;
+  next.clear();
   next.reserve(now.size());
   std::vector<ContactEvent> exits, enters;
   auto makeEvent = [this](ContactEvent::Kind kind, const PairKey& key) {
@@ -139,7 +151,7 @@ void WorldImpl::DeriveEvents() {
       ++j;
     }
   }
-  pairs = std::move(next);
+  pairs.swap(next);
   for (auto& ev : exits) queue.push_back(std::move(ev));
   for (auto& ev : enters) queue.push_back(std::move(ev));
 }

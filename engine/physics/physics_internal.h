@@ -96,6 +96,8 @@ struct ColliderState {
   std::uint64_t localBodyVersion = 0;
   glm::vec3 localCenter{0.0f};
   bool localKnown = false;
+  bool localSameObject = false;          // on the body's own object, placed by its scale alone
+  glm::vec3 localScale{0.0f};            // that object's scale when the pose was computed
   std::vector<const GameObject*> chain;  // parents last seen, to notice re-parenting
   BodyState* chainBody = nullptr;        // the body found along that chain
   Pose local;                            // Child: pose in the body object's frame
@@ -115,7 +117,8 @@ struct BodyState {
   std::unique_ptr<btSphereShape> placeholder;
   std::vector<ColliderState*> children;                // solid colliders, by serial
   btTransform bodyLocal = btTransform::getIdentity();  // object frame -> body frame
-  btVector3 unitInertia{1, 1, 1};                      // inertia per kilogram
+  btTransform bodyLocalInverse = btTransform::getIdentity();
+  btVector3 unitInertia{1, 1, 1};  // inertia per kilogram
   bool shapeDirty = true;
   bool jointsDirty = false;
   std::uint64_t poseVersion = 0;  // the Transform's world version when its pose was last read
@@ -174,6 +177,14 @@ struct ActivePair {
 
 // A pair in touch after a step, and the manifold its points are in.
 struct PairContacts {
+  PairKey key;
+  const btPersistentManifold* manifold = nullptr;
+};
+
+// A pair found in a manifold, with the keys' serials at hand for sorting.
+struct ContactCandidate {
+  std::uint64_t serialA = 0;
+  std::uint64_t serialB = 0;
   PairKey key;
   const btPersistentManifold* manifold = nullptr;
 };
@@ -239,6 +250,11 @@ class WorldImpl {
   int flushDepth = 0;
 
   std::vector<ActivePair> pairs;  // sorted by key
+  // Kept from step to step for their room: the pairs found in this step's manifolds.
+  std::vector<ContactCandidate> candidates;
+  std::vector<PairContacts> contactsNow;
+  std::vector<ActivePair> pairsNext;
+  std::vector<std::pair<int, BodyState*>> movedBodies;  // the bodies a step moved, by depth
   std::vector<ContactEvent> queue;
   int dispatchDepth = 0;
 
@@ -271,7 +287,7 @@ class WorldImpl {
   void RebuildBody(BodyState& b);
 
   // physics_contacts.cpp
-  void CollectContacts(std::vector<PairContacts>& out) const;
+  void CollectContacts(std::vector<PairContacts>& out);
   void DeriveEvents();
   void Dispatch();
   void EndPairsOf(ColliderState& c);

@@ -196,6 +196,7 @@ void WorldImpl::RebuildBody(BodyState& b) {
     if (!b.kinematic) b.body->activate(true);
   }
   b.bodyLocal = local;
+  b.bodyLocalInverse = local.inverse();
   b.compound = std::move(compound);  // the previous compound goes now, after the swap
   b.group = group;
   b.mask = mask;

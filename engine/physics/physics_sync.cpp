@@ -2,6 +2,7 @@
 // it is (SyncPoses), how it moves (ApplyMotion) and back (WriteBack).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -20,6 +21,11 @@ bool FinitePose(const Pose& p) {
   return std::isfinite(p.position.x) && std::isfinite(p.position.y) &&
          std::isfinite(p.position.z) && std::isfinite(p.rotation.w) &&
          std::isfinite(p.rotation.x) && std::isfinite(p.rotation.y) && std::isfinite(p.rotation.z);
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 int Depth(const GameObject& o) {
@@ -150,6 +156,8 @@ void WorldImpl::AttachCollider(ColliderState& c, BodyState* body, ColliderState:
     c.localVersion = c.collider->GetTransform().WorldVersion();
     c.localBodyVersion = body->rb->GetTransform().WorldVersion();
     c.localCenter = c.collider->center;
+    c.localSameObject = &c.collider->Owner() == &body->rb->Owner();
+    c.localScale = body->rb->GetTransform().LossyScale();
     return;
   }
   auto object = std::make_unique<btCollisionObject>();
@@ -208,8 +216,16 @@ void WorldImpl::FlushCollider(ColliderState& c) {
     // Unmoved since the last look (nor the body object): the same pose in the body.
     std::uint64_t version = collider.GetTransform().WorldVersion();
     std::uint64_t bodyVersion = c.body->rb->GetTransform().WorldVersion();
-    if (c.localKnown && version == c.localVersion && bodyVersion == c.localBodyVersion &&
-        collider.center == c.localCenter) {
+    bool unmoved = version == c.localVersion && bodyVersion == c.localBodyVersion;
+    // On the body's own object only the object's scale places it in the body:
+    // a body that moves (every step it is awake) keeps its colliders' poses.
+    const Transform& bodyTransform = c.body->rb->GetTransform();
+    bool sameObject = &collider.Owner() == &c.body->rb->Owner();
+    glm::vec3 bodyScale = bodyTransform.LossyScale();
+    if (sameObject && c.localSameObject && SameBits(bodyScale, c.localScale)) unmoved = true;
+    if (c.localKnown && unmoved && collider.center == c.localCenter) {
+      c.localVersion = version;
+      c.localBodyVersion = bodyVersion;
       if (layerChanged || matrixChanged) c.body->shapeDirty = true;
       return;
     }
@@ -217,6 +233,8 @@ void WorldImpl::FlushCollider(ColliderState& c) {
     c.localVersion = version;
     c.localBodyVersion = bodyVersion;
     c.localCenter = collider.center;
+    c.localSameObject = sameObject;
+    c.localScale = bodyScale;
     Pose local = LocalInBody(c);
     if (!SamePose(local, c.local)) {
       c.local = local;
@@ -614,7 +632,8 @@ void WorldImpl::ApplyMotion(float) {
 }
 
 void WorldImpl::WriteBack() {
-  std::vector<std::pair<int, BodyState*>> moved;
+  std::vector<std::pair<int, BodyState*>>& moved = movedBodies;
+  moved.clear();
   for (auto& bp : bodies) {
     BodyState& b = *bp;
     if (b.removed || !b.body) continue;
@@ -629,12 +648,13 @@ void WorldImpl::WriteBack() {
     }
   }
   // Parents first, so a body under another body lands in its parent's new pose.
-  std::stable_sort(moved.begin(), moved.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  auto byDepth = [](const auto& x, const auto& y) { return x.first < y.first; };
+  if (!std::is_sorted(moved.begin(), moved.end(), byDepth))
+    std::stable_sort(moved.begin(), moved.end(), byDepth);
   for (auto& [depth, b] : moved) {
     Rigidbody& rb = *b->rb;
-    Pose pose = b->kinematic ? b->moveTarget
-                             : ToPose(b->body->getWorldTransform() * b->bodyLocal.inverse());
+    Pose pose =
+        b->kinematic ? b->moveTarget : ToPose(b->body->getWorldTransform() * b->bodyLocalInverse);
     b->movedByMove = false;
     rb.previousPose_ = rb.currentPose_;
     rb.currentPose_ = pose;
@@ -642,7 +662,16 @@ void WorldImpl::WriteBack() {
     t.SetPosition(pose.position);
     t.SetRotation(pose.rotation);
   }
-  for (auto& [depth, b] : moved) b->written = ObjectPose(b->rb->Owner());
+  for (auto& [depth, b] : moved) {
+    const Transform& t = b->rb->GetTransform();
+    b->written = {t.Position(), t.Rotation()};
+    // What was just written is what the next sync would read back (a pose
+    // gone non-finite is left for that sync to put back).
+    if (FinitePose(b->written)) {
+      b->poseKnown = true;
+      b->poseVersion = t.WorldVersion();
+    }
+  }
 }
 
 }  // namespace engine::physics_detail

@@ -15,6 +15,10 @@
 #include <utility>
 
 #include <unistd.h>
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -375,6 +379,18 @@ class WriteBehind {
   }
 
  private:
+  // The writer is background work: woken by a frame's end, it must not take
+  // the processor from the frame that woke it (it would run its transaction
+  // before the frame goes on). A batch thread keeps its fair share of time but
+  // never preempts on waking.
+  static void KeepOffTheFrame() {
+#if defined(__linux__)
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+#endif
+  }
+
   // With the lock held: the open batch goes to the thread.
   void Seal() {
     batches_.push_back(std::move(open_));
@@ -392,6 +408,7 @@ class WriteBehind {
   }
 
   void Run() {
+    KeepOffTheFrame();
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [&] { return stop_ || !batches_.empty(); });

@@ -284,5 +284,48 @@ TEST_F(Bodies, AJointWithoutABodyIsReportedOnce) {
   EXPECT_EQ(count, 1);
 }
 
+// A body in flight moves every step; its collider still follows a change to
+// the collider's centre or to the object's scale made while it flies.
+struct MovingColliderCase {
+  const char* name;
+  glm::vec3 centerBefore;
+  glm::vec3 center;      // the collider's centre after the change
+  float scale;           // the object's scale after the change
+  glm::vec3 probe;       // where a ray straight down must now hit, from the ball
+  glm::vec3 emptyProbe;  // and where it must now miss
+};
+
+class MovingCollider : public Bodies, public ::testing::WithParamInterface<MovingColliderCase> {};
+
+TEST_P(MovingCollider, FollowsAChangeMadeInFlight) {
+  const MovingColliderCase& c = GetParam();
+  Rigidbody& rb = FloatingBall({0, 5, 0});
+  auto& collider = *rb.Owner().GetComponent<engine::SphereCollider>();
+  collider.center = c.centerBefore;
+  rb.SetVelocity({2, 0, 0});
+  Steps(5);
+  collider.center = c.center;
+  rb.Owner().GetTransform().SetLocalScale(glm::vec3(c.scale));
+  Steps(3);
+  glm::vec3 at = rb.Owner().GetTransform().Position();
+  ASSERT_GT(at.x, 0.2f) << "the ball should be flying";
+  engine::RaycastHit hit;
+  ASSERT_TRUE(physics->Raycast(at + c.probe + glm::vec3(0, 10, 0), {0, -1, 0}, 20.0f,
+                               engine::kAllLayers, hit));
+  EXPECT_EQ(hit.collider.Get(), &collider);
+  EXPECT_FALSE(physics->Raycast(at + c.emptyProbe + glm::vec3(0, 10, 0), {0, -1, 0}, 20.0f,
+                                engine::kAllLayers, hit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, MovingCollider,
+    ::testing::Values(
+        MovingColliderCase{"Centre", {0, 0, 0}, {0, 0, 3}, 1.0f, {0, 0, 3}, {0, 0, 0}},
+        MovingColliderCase{"Scale", {0, 0, 0}, {0, 0, 0}, 3.0f, {0, 0, 1.2f}, {0, 0, 2.0f}},
+        // The centre is scaled with the object: 1 m at scale 2 sits 2 m out.
+        MovingColliderCase{
+            "ScaleMovesTheCentre", {0, 0, 1}, {0, 0, 1}, 2.0f, {0, 0, 2.6f}, {0, 0, 0.2f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace physics_test
