@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/boss/boss.h"
 #include "game/character/character_renderer.h"
+#include "game/core/asset_accessor.h"
 #include "game/core/save_data_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/meta/progression_rules.h"
@@ -50,6 +51,9 @@ engine::GameObject* UnlockIsland::CameraTarget() const {
 }
 
 void UnlockIsland::OnStart() {
+  // Laid out without the game around it (a level viewed on its own): the
+  // island stays as authored and waits for nothing.
+  if (GetEngine().FindObjectsOfType<AssetAccessor>(true).empty()) return;
   const GameSettings* settings = CurrentGameSettings();
   const SaveDataManager* save = SaveDataManager::SceneInstance();
   const CharacterLevelsData* character = unlockCharacterData.Get();
