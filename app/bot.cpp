@@ -26,6 +26,7 @@
 #include "game/flow/game_won_state.h"
 #include "game/flow/main_menu_state.h"
 #include "game/flow/player.h"
+#include "game/island/unlock_island.h"
 #include "game/level/level_generator.h"
 #include "game/level/level_segment.h"
 #include "game/level/runner_segment.h"
@@ -487,6 +488,12 @@ void Bot::OnFight() {
   int gaugeInterval = 2 + static_cast<int>(slack * slack * 20.0f);
   if (fight->SlowMoStarted() && !fight->SlowMoDone()) {
     if (framesSinceTap_ >= gaugeInterval) Tap(centre);
+    return;
+  }
+  // An island freed its character: collect it once the button is up.
+  if (auto* collect = engine_.FindObjectOfType<game::IslandUnlockCollectPanel>();
+      collect && collect->Shown() && !collect->Collected()) {
+    TapButton(game::ScreenType::Game, collect->collectButton.Get(), "IslandCollect/CollectButton");
     return;
   }
   if (fight->SlowMoDone()) {

@@ -40,10 +40,12 @@
 #include "game/core/dvr.h"
 #include "game/core/save_data_manager.h"
 #include "game/devtools/devtools_components.h"
+#include "game/fight_ui/boss_fight_ui.h"
 #include "game/flow/flow_components.h"
 #include "game/flow/flow_hooks.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
+#include "game/island/unlock_island.h"
 #include "game/level/level_components.h"
 #include "game/level/level_world_hooks.h"
 #include "game/meta/bonus_rv.h"
@@ -263,6 +265,8 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   RegisterLevelEndComponents(registry);
   RegisterBossComponents(registry);
   RegisterBossBallComponents(registry);
+  RegisterIslandComponents(registry);
+  RegisterFightUiComponents(registry);
   RegisterPresentationComponents(registry);
   RegisterDevToolsComponents(registry);
   RegisterMetaComponents(registry);
@@ -287,6 +291,7 @@ void FillHooks(engine::Engine& engine, AnalyticsService& analytics) {
   InstallCharacterRenderer(engine);
   ConnectFloatUpMarkers(engine);
   InstallBossHooks(engine);
+  InstallIslandHooks(engine);
   InstallScreenAudioHooks(engine);
   FillCharacterHooks(engine);
   FillFlowHooks(engine, analytics);

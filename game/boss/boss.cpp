@@ -214,6 +214,8 @@ void Boss::PushBack(float normalizedLaunchPower) {
 }
 
 void Boss::ApplyFinalTapForce(bool isHideTip) {
+  // During an island's reveal the boss is put away: taps push nothing.
+  if (!Owner().ActiveInHierarchy()) return;
   const GameSettings* settings = CurrentGameSettings();
   const glm::vec3 impulse =
       ExitRotation() * (settings ? settings->BossKickForce() : glm::vec3(0.0f));

@@ -48,6 +48,7 @@
 #include "game/flow/game_lost_state.h"
 #include "game/flow/game_runner_state.h"
 #include "game/flow/game_won_state.h"
+#include "game/island/unlock_island.h"
 #include "game/level/bonus_distance_block.h"
 #include "game/level/end_segment.h"
 #include "game/level/level_components.h"
@@ -55,15 +56,6 @@
 #include "game/util/util_components.h"
 #include "game/world/food_data.h"
 #include "tests/support/scene_test.h"
-
-// The unlock island is only forward-declared in this build; raising its hub
-// events from a test needs to know how the trace shows the argument.
-namespace engine::trace {
-template <>
-inline std::string ToJson<game::UnlockIsland*>(game::UnlockIsland* const& island) {
-  return island ? "\"island\"" : "null";
-}
-}  // namespace engine::trace
 
 namespace boss_test {
 

@@ -23,6 +23,7 @@
 #include "game/core/dvr.h"
 #include "game/core/game_events.h"
 #include "game/core/game_settings.h"
+#include "game/island/unlock_island.h"
 #include "game/level/level_components.h"
 #include "game/ui/ui_components.h"
 #include "game/util/util_components.h"
@@ -71,6 +72,7 @@ struct LevelEngine {
     // the named physics layers must be known.
     game::RegisterWorldComponents(engine.Registry());
     game::RegisterBossComponents(engine.Registry());
+    game::RegisterIslandComponents(engine.Registry());
     game::RegisterUtilComponents(engine.Registry());
     // World labels ("NEED LEVEL 2") take their text from the language files.
     game::RegisterGameUiComponents(engine.Registry());

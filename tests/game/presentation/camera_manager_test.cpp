@@ -6,12 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/island/unlock_island.h"
 #include "tests/game/presentation/presentation_fixture.h"
-
-namespace game {
-// A stand-in for the boss module's unlock island, which this binary does not link.
-class UnlockIsland : public engine::Component {};
-}  // namespace game
 
 namespace game::testing {
 namespace {

@@ -21,15 +21,7 @@
 #include "game/services/sdk_manager.h"
 #include "tests/support/scene_test.h"
 
-// The unlock island's own header, once the boss module has it; until then a
-// stand-in, as the hub's onUnlockIslandHit only needs a complete type here.
-#if __has_include("game/boss/unlock_island.h")
-#include "game/boss/unlock_island.h"
-#else
-namespace game {
-class UnlockIsland : public engine::Component {};
-}  // namespace game
-#endif
+#include "game/island/unlock_island.h"
 
 namespace game {
 namespace {
