@@ -389,12 +389,15 @@ TEST_F(ShopsTest, RouletteRunsAboutFourSecondsAndNeverPicksTheNextProgressionCha
     EXPECT_FALSE(Tap("UI/CharacterShop/RandomRareButton"));
     Tile(7)->OnClicked();
     EXPECT_EQ(save->NumberOfPlayerCoins(), 2500);
+    // The roulette removes itself once it has delivered: watch it through a Ref.
+    engine::Ref<RandomCharacterSelectionUI> spinning(roulette);
     int frames = 30;
-    while (!roulette->HasDelivered() && frames < 600) {
+    int switches = roulette->NumberOfSwitches();
+    while (spinning && !spinning->HasDelivered() && frames < 600) {
       Frames(1);
       ++frames;
+      if (spinning) switches = spinning->NumberOfSwitches();
     }
-    const int switches = roulette->NumberOfSwitches();
     EXPECT_GE(switches, 16);
     EXPECT_LE(switches, 21);
     EXPECT_GE(frames, 234);
