@@ -52,7 +52,11 @@ void FoodSelectionOption::SetFoodData(const FoodData* food) {
   if (engine::Button* b = button.Get();
       b && !b->onClick.HasListener(this, &FoodSelectionOption::OnClicked))
     b->onClick.AddListener(this, &FoodSelectionOption::OnClicked);
-  if (engine::Text* name = nameText.Get()) name->text = food ? food->FoodName() : std::string();
+  // The name in the player's language ("FOOD_NAME_<ID>"), the record's own name until then.
+  if (food)
+    ShowKeyedText(nameText.Get(), FoodNameKey(*food), food->FoodName());
+  else if (engine::Text* name = nameText.Get())
+    name->text.clear();
   if (Started()) Redraw();
 }
 

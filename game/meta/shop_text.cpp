@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/text.h"
 #include "game/ui/localized_text.h"
+#include "game/world/food_data.h"
 
 namespace game {
 
@@ -13,6 +14,10 @@ void ShowKeyedText(engine::Text* label, const std::string& key, const std::strin
   if (!localized) return;
   localized->key = key;
   if (!key.empty()) localized->Refresh();
+}
+
+std::string FoodNameKey(const FoodData& food) {
+  return "FOOD_NAME_" + std::to_string(food.FoodID());
 }
 
 }  // namespace game

@@ -12,4 +12,8 @@ namespace game {
 
 void ShowKeyedText(engine::Text* label, const std::string& key, const std::string& fallback);
 
+class FoodData;
+// A food's name key: "FOOD_NAME_<foodID>" ("FOOD_NAME_301").
+std::string FoodNameKey(const FoodData& food);
+
 }  // namespace game

@@ -18,7 +18,7 @@ class FoodData {
  public:
   // The authored fields, in declaration order.
   int foodID = 0;
-  std::string foodName;  // shown in the food shop as written
+  std::string foodName;  // the shop's name until the language gives FOOD_NAME_<foodID>
   engine::TemplateRef level1Prefab;
   engine::TemplateRef level2Prefab;
   engine::TemplateRef level3Prefab;
