@@ -79,12 +79,33 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_flag("--dump-level", o.dumpLevel, "Generate --level N, print its layout as JSON, exit");
   cli.add_flag("--dump-save", o.dumpSave, "Print the save data as JSON and exit (never writes)");
   cli.add_flag("--dump-remote", o.dumpRemote, "Print the remote variables in force and exit");
+  std::string nowText;
+  cli.add_option("--now", nowText,
+                 "Start the run's clock at this local time, \"YYYY-MM-DD HH:MM:SS\"")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            if (engine::ParseLocalDateTime(text)) return {};
+            return fmt::format("{} is not a date-time YYYY-MM-DD HH:MM:SS", text);
+          },
+          "YYYY-MM-DD HH:MM:SS"));
+  std::string reviewText;
+  cli.add_option("--review", reviewText,
+                 "How the local review service answers: success, info-error:N or launch-error:N")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            if (engine::ParseReviewOutcome(text)) return {};
+            return fmt::format(
+                "{} is not success, info-error:N or launch-error:N (N a non-zero number)", text);
+          },
+          "success|info-error:N|launch-error:N"));
   cli.add_flag("-v,--verbose", o.verbose, "Log every message to the console");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+  if (!nowText.empty()) o.now = engine::ParseLocalDateTime(nowText);
+  if (!reviewText.empty()) o.review = *engine::ParseReviewOutcome(reviewText);
   if (o.botDevcode) o.debugMenu = true;
   // Each of these modes does one job and exits; two at once would run only one.
   std::vector<std::string> modes;

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/time.h"
+#include "engine/services/review_service.h"
+
 namespace app {
 
 struct AppOptions {
@@ -33,6 +36,11 @@ struct AppOptions {
   bool dumpSave = false;
   bool dumpRemote = false;
   bool verbose = false;
+  // --now: the local date-time the run's clock starts at (it then runs on
+  // with the run's real time); nothing: the system clock.
+  std::optional<engine::LocalDateTime> now;
+  // --review: how the local review service answers.
+  engine::ReviewOutcome review;
 };
 
 // Parses argv. Returns an exit code when the program should stop at once

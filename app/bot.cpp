@@ -42,6 +42,7 @@
 #include "game/services/ad_manager.h"
 #include "game/ui/end_coins_multiplier_ui.h"
 #include "game/ui/main_menu_panel.h"
+#include "game/ui/offline_earnings_ui.h"
 #include "game/ui/revive_after_death_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/world/coins.h"
@@ -181,6 +182,7 @@ void Bot::OnMainMenu() {
   if (ui && !ui->IsShowing(game::UIManager::ScreenType::Game)) return;
   float waited = static_cast<float>(phaseFrames_) * engine_.GetTime().unscaledDeltaTime;
   if (waited < kMenuWait) return;
+  if (ClaimOfflineEarnings()) return;
   if (def_.shop && Shop()) return;
   if (def_.takeRewardedVideos && TakeBonusOffer()) return;
   auto* input = engine_.GetModule<engine::Input>();
@@ -193,6 +195,16 @@ void Bot::OnMainMenu() {
     input->Program().Release();
     held_ = false;
   }
+}
+
+// Coins earned while away: the bot claims them as they are, once the
+// claim button is up, and plays on when the panel has gone.
+bool Bot::ClaimOfflineEarnings() {
+  auto* panel = engine_.FindObjectOfType<game::OfflineEarningsUI>();
+  if (!panel || !panel->Owner().ActiveInHierarchy()) return false;
+  if (!panel->IsLocked())
+    TapButton(game::ScreenType::Game, panel->claimButton.Get(), "OfflineEarnings/Claim");
+  return true;
 }
 
 bool Bot::TakeBonusOffer() {

@@ -59,6 +59,7 @@ class Bot {
   enum class Phase { None, MainMenu, Island, Bridge, Fight, Won, Lost, Other };
   Phase CurrentPhase() const;
   void OnMainMenu();
+  bool ClaimOfflineEarnings();
   // One step of the between-levels shopping; true while it is not done.
   bool Shop();
   // Takes the main menu's first bonus offer; true while it is busy with it.

@@ -43,6 +43,15 @@ GameApp::GameApp(const AppOptions& options, StoreAccess access,
   if (!options_.verbose) log.SetConsoleEnabled(false);
   log.SetErrorEcho(true);
   OpenTrace();
+  if (options_.now) {
+    // The set time runs on with the run's own real time (game time headless).
+    engine::Engine* e = engine_.get();
+    const std::int64_t start = options_.now->ToSeconds();
+    engine_->GetTime().SetNowSource([e, start] {
+      return engine::LocalDateTime::FromSeconds(
+          start + static_cast<std::int64_t>(e->GetTime().unscaledTime));
+    });
+  }
 
   game::GameDef def;
   def.assetsDir = FindAssetsDir(options_);
@@ -53,6 +62,7 @@ GameApp::GameApp(const AppOptions& options, StoreAccess access,
   def.channel = {options_.channel, options_.ads, dataDir_.string(), options_.seed};
   def.audio = std::move(audio);
   def.debugMenu = options_.debugMenu;
+  def.reviewService.outcome = options_.review;
   // One sink for the hubs; it fans out to whoever observes the run.
   def.trace = [this](const std::string& event, const std::string& arg) {
     for (const auto& observer : observers_) observer(event, arg);

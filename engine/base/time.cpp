@@ -1,5 +1,6 @@
 #include "engine/base/time.h"
 
+#include <charconv>
 #include <ctime>
 
 namespace engine {
@@ -37,6 +38,30 @@ LocalDateTime LocalDateTime::FromSeconds(std::int64_t seconds) {
   out.hour = static_cast<int>(rest / 3600);
   out.minute = static_cast<int>((rest % 3600) / 60);
   out.second = static_cast<int>(rest % 60);
+  return out;
+}
+
+std::optional<LocalDateTime> ParseLocalDateTime(std::string_view text) {
+  // Fixed positions: 0123-56-89 12:45:78
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' ||
+      (text[10] != ' ' && text[10] != 'T') || text[13] != ':' || text[16] != ':')
+    return std::nullopt;
+  auto number = [&](std::size_t at, std::size_t length, int& out) {
+    const char* begin = text.data() + at;
+    const char* end = begin + length;
+    for (const char* c = begin; c != end; ++c)
+      if (*c < '0' || *c > '9') return false;
+    return std::from_chars(begin, end, out).ec == std::errc();
+  };
+  LocalDateTime out;
+  if (!number(0, 4, out.year) || !number(5, 2, out.month) || !number(8, 2, out.day) ||
+      !number(11, 2, out.hour) || !number(14, 2, out.minute) || !number(17, 2, out.second))
+    return std::nullopt;
+  if (out.month < 1 || out.month > 12 || out.day < 1 || out.day > 31 || out.hour > 23 ||
+      out.minute > 59 || out.second > 59)
+    return std::nullopt;
+  // A day past the month's end comes back as another date.
+  if (LocalDateTime::FromSeconds(out.ToSeconds()) != out) return std::nullopt;
   return out;
 }
 

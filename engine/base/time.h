@@ -7,7 +7,9 @@
 // which tests replace.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -20,6 +22,10 @@ struct LocalDateTime {
   static LocalDateTime FromSeconds(std::int64_t seconds);
   bool operator==(const LocalDateTime&) const = default;
 };
+
+// "YYYY-MM-DD HH:MM:SS" (a "T" may stand for the space) as a date-time;
+// nothing for any other text or a date that does not exist (2025-02-30).
+std::optional<LocalDateTime> ParseLocalDateTime(std::string_view text);
 
 class Time {
  public:

@@ -45,6 +45,7 @@
 #include "game/flow/flow_hooks.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/session_manager.h"
 #include "game/island/unlock_island.h"
 #include "game/level/level_components.h"
 #include "game/level/level_world_hooks.h"
@@ -56,6 +57,7 @@
 #include "game/services/ad_manager.h"
 #include "game/services/ads_components.h"
 #include "game/services/analytics_service.h"
+#include "game/services/review_components.h"
 #include "game/services/sdk_manager.h"
 #include "game/services/services_components.h"
 #include "game/ui/language_data.h"
@@ -298,8 +300,11 @@ void FillHooks(engine::Engine& engine, AnalyticsService& analytics) {
   FillGameWonUIHooks(engine);
   auto* level = engine.GetModule<LevelWorldHooks>();
   if (!level) level = &engine.SetModule(std::make_shared<LevelWorldHooks>());
-  // The run's ads switch, which the debug menu turns.
-  AdManagerHooks::Of(engine).adsEnabled = [&engine] { return DeveloperRun::Of(engine).adsEnabled; };
+  // The run's ads switch: the session manager's, which the debug menu turns.
+  AdManagerHooks::Of(engine).adsEnabled = [] {
+    const SessionManager* session = SessionManager::Instance();
+    return !session || session->AdsEnabled();
+  };
   level->chooseBossTemplate = [&engine](engine::Random& random) {
     return ChooseBossTemplate(engine, random);
   };
@@ -334,6 +339,7 @@ ConnectedGame ConnectGame(engine::Engine& engine, GameDef def) {
     InstallAdService(engine, *def.adService);
   else
     InstallAdService(engine, channel);
+  InstallReviewService(engine, def.reviewService);
   game.analytics = &InstallAnalyticsService(engine, {.dataDir = def.dataDir.string()});
 
   RegisterGame(engine, *game.assets);

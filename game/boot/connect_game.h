@@ -32,6 +32,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/services/ad_service.h"
 #include "engine/services/channel_service.h"
+#include "engine/services/review_service.h"
 #include "game/core/event_trace.h"
 #include "game/services/sdk_manager.h"
 
@@ -69,6 +70,9 @@ struct GameDef {
 
   // The sound device of a window; empty records the sounds (headless, tests).
   std::unique_ptr<engine::AudioDevice> audio;
+
+  // How the local review service answers (--review).
+  engine::ReviewServiceDef reviewService;
 
   // Shows the debug menu whatever the settings say (--debug-menu).
   bool debugMenu = false;

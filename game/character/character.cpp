@@ -371,7 +371,9 @@ void Character::ReviveCharacter() {
 }
 
 void Character::HandleCharacterChanged() {
-  if (bossFightStarted_) return;
+  // A character put back while the game quits (the end of a trial) is only
+  // stored: there is no next frame to show a rebuilt monster in.
+  if (bossFightStarted_ || GetEngine().QuitRequested()) return;
   currentLevel_ = -1;
   // The level-2 reward holds until the level starts.
   if (level2RVRewarded_ && !onMainMenuFirstTouchReceived_) {

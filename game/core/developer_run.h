@@ -2,8 +2,7 @@
 // DeveloperRun: what this run of the game offers its developer tools, kept
 // on the engine for the whole run (it outlives every level): the data folder
 // that recordings and screenshots go below, and whether the command line
-// asked for the debug menu whatever the settings say (--debug-menu), and
-// the run's ads switch.
+// asked for the debug menu whatever the settings say (--debug-menu).
 //
 //   game::DeveloperRun::Of(engine).dataDir = dataDir;
 #include <filesystem>
@@ -16,8 +15,6 @@ struct DeveloperRun {
   // "" keeps recordings in memory and takes no screenshots.
   std::filesystem::path dataDir;
   bool debugMenuForced = false;
-  // The run's ads switch, which the debug menu turns; a new run starts with ads on.
-  bool adsEnabled = true;
 
   // The engine's record, made empty on first use.
   static DeveloperRun& Of(engine::Engine& engine) {

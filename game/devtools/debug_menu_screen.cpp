@@ -15,6 +15,7 @@
 #include "game/core/game_events.h"
 #include "game/core/save_data_manager.h"
 #include "game/devtools/debug_entry.h"
+#include "game/flow/session_manager.h"
 #include "game/level/level_generator.h"
 #include "game/presentation/camera_manager.h"
 #include "game/world/food_data.h"
@@ -192,7 +193,8 @@ void DebugMenuScreen::FillLists() {
 
 void DebugMenuScreen::ShowState() {
   if (adsEnabledToggle)
-    adsEnabledToggle->SetIsOnWithoutNotify(DeveloperRun::Of(GetEngine()).adsEnabled);
+    adsEnabledToggle->SetIsOnWithoutNotify(!SessionManager::Instance() ||
+                                           SessionManager::Instance()->AdsEnabled());
   const GameSettings* settings = Settings();
   if (cameraTypeDropdown && settings)
     cameraTypeDropdown->SetValueWithoutNotify(static_cast<int>(settings->CameraType()));
@@ -304,9 +306,13 @@ void DebugMenuScreen::WaterChannelSubmitted(std::string) {
 }
 
 void DebugMenuScreen::AdsToggled(bool enabled) {
-  DeveloperRun::Of(GetEngine()).adsEnabled = enabled;
+  SessionManager* session = SessionManager::Instance();
+  if (!session) {
+    GetEngine().GetLog().Warning("devtools: no session manager; the ads switch is unchanged");
+    return;
+  }
   GetEngine().GetLog().Infof("devtools: ads {} for this run", enabled ? "on" : "off");
-  if (GameEvents* hub = GameEvents::SceneInstance()) hub->onAdsEnabledChanged.Invoke(enabled);
+  session->SetAdsEnabled(enabled);
 }
 
 void DebugMenuScreen::FoodChosen(int index) {

@@ -15,6 +15,7 @@
 #include "game/flow/player.h"
 #include "game/flow/preload_objects_manager.h"
 #include "game/flow/preload_scene_loader.h"
+#include "game/flow/session_manager.h"
 
 namespace game {
 
@@ -30,6 +31,7 @@ void RegisterFlowComponents(engine::ComponentRegistry& registry) {
   registry.Register<GameLostState>("GameLostState");
   registry.Register<Player>("Player");
   registry.Register<MainMenuFirstTouchController>("MainMenuFirstTouchController");
+  registry.Register<SessionManager>("SessionManager");
 }
 
 void CheckBuildListForGame(engine::Assets& assets, engine::AssetErrors& errors) {

@@ -9,6 +9,7 @@
 #include "game/ui/localization_manager.h"
 #include "game/ui/localized_text.h"
 #include "game/ui/main_menu_panel.h"
+#include "game/ui/offline_earnings_ui.h"
 #include "game/ui/pulse_scale.h"
 #include "game/ui/screen_counter_texts.h"
 #include "game/ui/settings_menu_panel.h"
@@ -18,6 +19,8 @@ namespace game {
 
 void RegisterGameUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<UIManager>("UIManager");
+  registry.Register<OfflineEarningsUI>("OfflineEarningsUI");
+  registry.Register<OfflineEarningsStarter>("OfflineEarningsStarter");
   registry.Register<EvolvePop>("EvolvePop");
   registry.Register<LoadingProgressBar>("LoadingProgressBar");
   registry.Register<ScreenCounterTexts>("ScreenCounterTexts");

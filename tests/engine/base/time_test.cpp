@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -31,6 +32,31 @@ TEST(Time, NowSourceCanBeReplaced) {
   engine::Time t;
   t.SetNowSource([] { return engine::LocalDateTime{2030, 5, 6, 7, 8, 9}; });
   EXPECT_EQ(t.Now().year, 2030);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalDateTime, ParsesTheCommandLineForm) {
+  struct Case {
+    const char* text;
+    std::optional<engine::LocalDateTime> expected;
+  };
+  const Case cases[] = {
+      {"2026-12-26 04:35:00", engine::LocalDateTime{2026, 12, 26, 4, 35, 0}},
+      {"2024-02-29T23:59:59", engine::LocalDateTime{2024, 2, 29, 23, 59, 59}},
+      {"2025-02-29 00:00:00", std::nullopt},  // not a leap year
+      {"2026-04-31 12:00:00", std::nullopt},  // April has 30 days
+      {"2026-13-01 12:00:00", std::nullopt},
+      {"2026-01-01 24:00:00", std::nullopt},
+      {"2026-01-01 12:60:00", std::nullopt},
+      {"2026-01-01 12:00", std::nullopt},
+      {"2026-01-01 +2:00:00", std::nullopt},
+      {"", std::nullopt},
+      {"yesterday at noon!!", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::ParseLocalDateTime(c.text), c.expected) << c.text;
 }
 
 }  // namespace
