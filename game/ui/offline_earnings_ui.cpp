@@ -62,7 +62,13 @@ void OfflineEarningsUI::OnDestroy() {
   RemoveAdListeners();
 }
 
-void OfflineEarningsUI::Open(int minutes) {
+bool OfflineEarningsUI::Open(int minutes) {
+  // Nothing to earn without an earlier quit that reads as a date-time.
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!save || !save->LastAppQuitTime()) {
+    Owner().SetActive(false);
+    return false;
+  }
   const GameSettings* settings = CurrentGameSettings();
   const long long perMinute = settings ? settings->OfflineCoinsEarnedPerMinute() : 0;
   const long long cap = settings ? settings->MaxOfflineEarningsPerSession() : 0;
@@ -74,6 +80,7 @@ void OfflineEarningsUI::Open(int minutes) {
   completed_ = false;
   Unlock();
   Owner().SetActive(true);
+  return true;
 }
 
 void OfflineEarningsUI::Claim() {

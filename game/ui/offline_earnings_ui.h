@@ -49,8 +49,9 @@ class OfflineEarningsUI : public engine::Component {
 
   // Shows the panel for `minutes` away: the smaller of minutes x
   // offlineCoinsEarnedPerMinute and maxOfflineEarningsPerSession. Negative
-  // minutes count as none.
-  void Open(int minutes);
+  // minutes count as none. Without a stored quit time that reads as a
+  // date-time there is nothing to earn: the panel stays hidden (false).
+  bool Open(int minutes);
   int CappedCoinsEarned() const { return cappedCoinsEarned; }
   // A claim or a video has been taken; the buttons take no more presses.
   bool IsLocked() const { return locked_; }

@@ -283,6 +283,11 @@ TEST(OfflineEarnings, AbsenceDecidesThePanelAndItsAmount) {
       EXPECT_EQ(panel->CappedCoinsEarned(), *c.shownCoins);
       EXPECT_EQ(panel->numberOfCoinsText->text, std::to_string(*c.shownCoins));
     }
+    if (c.garbled) {
+      // The panel checks the quit time too: handed minutes, it still stays shut.
+      EXPECT_FALSE(panel->Open(30));
+      EXPECT_FALSE(game.Shown(kOfflinePanel));
+    }
     const std::vector<std::string> errors = game.Log().Errors();
     if (c.garbled) {
       ASSERT_EQ(errors.size(), 1u);
@@ -359,7 +364,7 @@ TEST(OfflineEarnings, VideoThatCannotPlayLeavesTheClaim) {
   // ...so drive this level's panel directly: with no video available the
   // press does nothing and both buttons stay live.
   panel = game.OfflinePanel();
-  panel->Open(20);
+  ASSERT_TRUE(panel->Open(20));
   panel->rewardVideoButton->onClick.Invoke();
   game.Step(5);
   EXPECT_FALSE(panel->IsLocked());
