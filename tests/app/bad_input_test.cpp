@@ -59,6 +59,10 @@ TEST(BadInputTest, CommandLinesThatCannotWorkSayWhyAndExitNonZero) {
       {"--headless --frames 5 --assets /nonexistent/chompion",
        "/nonexistent/chompion does not exist"},
       {"--check-assets --assets /nonexistent/chompion", "does not exist"},
+      {"--headless --frames 5 --now '2026-02-30 10:00:00'", "is not a date-time"},
+      {"--headless --frames 5 --now tomorrow", "is not a date-time"},
+      {"--headless --frames 5 --review info-error:0", "is not success, info-error:N"},
+      {"--headless --frames 5 --review maybe", "is not success, info-error:N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
