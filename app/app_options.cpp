@@ -75,6 +75,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
                  "(headless) write a balance report of every level played (JSON)");
   cli.add_option("--report-png", o.reportPngPath,
                  "(headless) plot wins, phase times and landing multipliers (PNG)");
+  cli.add_option("--report-analytics", o.reportAnalyticsPath,
+                 "Summarise a publisher_analytics.jsonl file (levels, median phase times), exit");
   cli.add_flag("--check-assets", o.checkAssets, "Validate all content, print every error, exit");
   cli.add_flag("--dump-level", o.dumpLevel, "Generate --level N, print its layout as JSON, exit");
   cli.add_flag("--dump-save", o.dumpSave, "Print the save data as JSON and exit (never writes)");
@@ -114,6 +116,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   if (o.dumpRemote) modes.push_back("--dump-remote");
   if (o.dumpLevel) modes.push_back("--dump-level");
   if (!o.screenshotPath.empty()) modes.push_back("--screenshot");
+  if (!o.reportAnalyticsPath.empty()) modes.push_back("--report-analytics");
   if (modes.size() > 1) {
     std::cerr << fmt::format("app: {} cannot be used together; choose one\n",
                              fmt::join(modes, " and "));

@@ -31,6 +31,8 @@ struct AppOptions {
   std::string screenshotPath;
   std::string reportPath;     // --report: the balance report (JSON) of a headless run
   std::string reportPngPath;  // --report-png: its plot
+  // --report-analytics: the publisher analytics file to summarise
+  std::string reportAnalyticsPath;
   bool checkAssets = false;
   bool dumpLevel = false;
   bool dumpSave = false;

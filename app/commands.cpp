@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "game/flow/loading_scene_manager.h"
 #include "game/level/level_dump.h"
 #include "game/level/level_generator.h"
+#include "game/services/analytics_report.h"
 
 namespace app {
 
@@ -126,6 +128,22 @@ int DumpLevel(const AppOptions& options) {
   return game.GetEngine().GetLog().ErrorCount() > 0 ? 1 : 0;
 }
 
+int ReportAnalytics(const AppOptions& options) {
+  const std::string& path = options.reportAnalyticsPath;
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(path, ec)) {
+    std::cerr << fmt::format("report-analytics: cannot read {}\n", path);
+    return 1;
+  }
+  game::AnalyticsSummary summary = game::SummarizePublisherAnalytics(in);
+  for (const std::string& error : summary.errors)
+    std::cerr << fmt::format("report-analytics: {} {}\n", path, error);
+  std::cout << summary.ToJson().dump(2) << "\n";
+  // The summary of the readable lines is printed either way; damage is still an error.
+  return summary.damagedLines > 0 ? 1 : 0;
+}
+
 int RunHeadless(const AppOptions& options) {
   GameApp game(options);
   if (!game.Boot()) return 2;
@@ -212,6 +230,7 @@ int Run(const AppOptions& options) {
   if (options.dumpSave) return DumpSave(options);
   if (options.dumpRemote) return DumpRemote(options);
   if (options.dumpLevel) return DumpLevel(options);
+  if (!options.reportAnalyticsPath.empty()) return ReportAnalytics(options);
   bool windowed = !options.headless && (DisplayAvailable() || !options.screenshotPath.empty());
   if (windowed) {
     int code = RunWindowed(options);

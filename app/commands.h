@@ -10,6 +10,8 @@ int RunHeadless(const AppOptions& options);
 int DumpSave(const AppOptions& options);
 int DumpRemote(const AppOptions& options);
 int DumpLevel(const AppOptions& options);
+// Prints the summary of the publisher analytics file --report-analytics names.
+int ReportAnalytics(const AppOptions& options);
 // Whether a window can be opened (a display is there).
 bool DisplayAvailable();
 

@@ -19,6 +19,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/material_asset.h"
 #include "engine/render/render_components.h"
+#include "engine/services/publisher_analytics.h"
 #include "engine/services/remote_config.h"
 #include "engine/spline/spline_component.h"
 #include "engine/ui/ui.h"
@@ -341,6 +342,9 @@ ConnectedGame ConnectGame(engine::Engine& engine, GameDef def) {
     InstallAdService(engine, channel);
   InstallReviewService(engine, def.reviewService);
   game.analytics = &InstallAnalyticsService(engine, {.dataDir = def.dataDir.string()});
+  // The publisher's analytics: the level and design reports of the game scene.
+  engine.SetModule(std::make_shared<engine::PublisherAnalytics>(
+      engine::PublisherAnalyticsDef{.dataDir = def.dataDir.string()}, log));
 
   RegisterGame(engine, *game.assets);
   FillHooks(engine, *game.analytics);

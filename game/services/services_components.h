@@ -6,7 +6,7 @@ class ComponentRegistry;
 
 namespace game {
 
-// ExitGamePanel, ChannelServiceOverlay.
+// ExitGamePanel, AnalyticsManager, ChannelServiceOverlay.
 void RegisterServicesComponents(engine::ComponentRegistry& registry);
 
 }  // namespace game
