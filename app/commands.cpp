@@ -24,6 +24,7 @@
 #include "game/flow/loading_scene_manager.h"
 #include "game/level/level_dump.h"
 #include "game/level/level_generator.h"
+#include "game/level/level_segment.h"
 
 namespace app {
 
@@ -108,8 +109,12 @@ GameFacts ReadFacts(GameApp& game, std::string_view event) {
   }
   if (event == "onGameWonStateEntered" && generator) {
     if (auto& hook = game::FlowHooks::Of(engine).bossLandingPosition)
-      if (std::optional<glm::vec3> landing = hook())
+      if (std::optional<glm::vec3> landing = hook()) {
         facts.landingMultiplier = generator->GetBonusMultiplierForEndPosition(*landing);
+        const game::LevelSegment* final = generator->FinalSegment();
+        if (engine::Transform* exit = final ? final->Exit() : nullptr)
+          facts.landingDistance = glm::dot(*landing - exit->Position(), exit->Forward());
+      }
   }
   return facts;
 }
