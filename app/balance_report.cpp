@@ -209,10 +209,10 @@ void BalanceReport::OnEvent(std::string_view event, std::string_view arg, const 
   } else if (Is(event, "onUnlockIslandHit")) {
     level.unlockIslandHit = true;
   } else if (Is(event, "onBossHitWater")) {
+    level.landingDistance = facts.landingDistance;
     if (facts.levelCoins >= 0) level.coinsPicked = facts.levelCoins;
   } else if (Is(event, "onGameWonStateEntered")) {
     level.landingMultiplier = facts.landingMultiplier;
-    level.landingDistance = facts.landingDistance;
     level.ending = LevelEnding::Won;
     SwitchPhase(LevelPhase::Won, facts.time);
   } else if (Is(event, "onGameLostStateEntered")) {

@@ -42,8 +42,8 @@ struct GameFacts {
   long long storedCoins = -1;  // the coins in the save; -1 unknown
   // The multiplier of the block under the boss; 0 unknown.
   int landingMultiplier = 0;
-  // How far beyond the end segment's exit, along the track, the boss came
-  // down; empty when unknown.
+  // How far beyond the end segment's exit, along the track, the boss is
+  // (where it came down, at onBossHitWater); empty when unknown.
   std::optional<float> landingDistance;
 };
 
