@@ -51,6 +51,7 @@ void RewardedVideoWait::HandleClosed(const RVDatum* datum) {
 void RewardedVideoWait::End() {
   if (!pending_) return;
   StopListening();
+  ads_.Reset();
   pending_ = false;
   if (!OwnerAlive()) return;
   if (engine::Button* b = button_.Get()) b->interactable = true;
@@ -61,6 +62,7 @@ void RewardedVideoWait::End() {
 
 void RewardedVideoWait::Cancel() {
   StopListening();
+  ads_.Reset();
   pending_ = false;
 }
 
