@@ -97,16 +97,7 @@ class BossContentTest : public BossScene {
           character = c["unlockCharacterData"].get<std::string>();
       if (character.empty()) continue;  // a decorative island
       Write(prefab + ".json", island);
-      nlohmann::json levels = nlohmann::json::array();
-      for (int level = 1; level <= 3; ++level)
-        levels.push_back({{"startingHealth", (level - 1) * 10},
-                          {"requiredHealthToEvolve", level * 10},
-                          {"startingScale", 1.0},
-                          {"endingScale", 1.0},
-                          {"startingMaxSpeed", 2.0},
-                          {"endingMaxSpeed", 3.0},
-                          {"damagePerPunch", 5},
-                          {"characterRenderer", "templates/char/l" + std::to_string(level)}});
+      const nlohmann::json levels = StandInCharacterLevels();
       Write(character + ".json", {{"characterID", 60 + static_cast<int>(characters.size())},
                                   {"bossLaunchForceMultiplier", 1.0},
                                   {"levelsData", levels}});
