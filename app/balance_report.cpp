@@ -141,6 +141,11 @@ nlohmann::ordered_json LevelReport::ToJson() const {
   out["deaths"] = deathList;
   out["revives"] = revives;
   out["landing_multiplier"] = landingMultiplier;
+  if (landingDistance)
+    out["landing_distance"] = std::round(*landingDistance * 100.0) / 100.0;
+  else
+    out["landing_distance"] = nullptr;
+  out["unlock_island_hit"] = unlockIslandHit;
   out["coins_picked"] = coinsPicked;
   out["coins_banked"] = coinsBanked;
   out["ending"] = LevelEndingName(ending);
@@ -201,7 +206,10 @@ void BalanceReport::OnEvent(std::string_view event, std::string_view arg, const 
     NoteDamage("boss ball", facts.time);
   } else if (Is(event, "onCharacterGotPunched")) {
     NoteDamage("boss punch", facts.time);
+  } else if (Is(event, "onUnlockIslandHit")) {
+    level.unlockIslandHit = true;
   } else if (Is(event, "onBossHitWater")) {
+    level.landingDistance = facts.landingDistance;
     if (facts.levelCoins >= 0) level.coinsPicked = facts.levelCoins;
   } else if (Is(event, "onGameWonStateEntered")) {
     level.landingMultiplier = facts.landingMultiplier;

@@ -42,6 +42,9 @@ struct GameFacts {
   long long storedCoins = -1;  // the coins in the save; -1 unknown
   // The multiplier of the block under the boss; 0 unknown.
   int landingMultiplier = 0;
+  // How far beyond the end segment's exit, along the track, the boss is
+  // (where it came down, at onBossHitWater); empty when unknown.
+  std::optional<float> landingDistance;
 };
 
 struct DeathReport {
@@ -60,8 +63,10 @@ struct LevelReport {
   std::vector<DeathReport> deaths;
   int revives = 0;
   int landingMultiplier = 0;  // 0: the boss never landed
-  long long coinsPicked = 0;  // collected in the level, before the block's multiplier
-  long long coinsBanked = 0;  // change of the saved coin total over the level
+  std::optional<float> landingDistance;
+  bool unlockIslandHit = false;  // the kicked boss crashed into an unlock island
+  long long coinsPicked = 0;     // collected in the level, before the block's multiplier
+  long long coinsBanked = 0;     // change of the saved coin total over the level
   LevelEnding ending = LevelEnding::Unfinished;
 
   nlohmann::ordered_json ToJson() const;

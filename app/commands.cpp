@@ -26,6 +26,7 @@
 #include "game/level/level_dump.h"
 #include "game/level/level_generator.h"
 #include "game/services/analytics_report.h"
+#include "game/level/level_segment.h"
 
 namespace app {
 
@@ -108,10 +109,15 @@ GameFacts ReadFacts(GameApp& game, std::string_view event) {
     facts.characterLevel = player->CurrentLevel();
     facts.levelCoins = player->CoinsCollectedInThisLevel();
   }
-  if (event == "onGameWonStateEntered" && generator) {
+  const bool won = event == "onGameWonStateEntered";
+  if ((won || event == "onBossHitWater") && generator) {
     if (auto& hook = game::FlowHooks::Of(engine).bossLandingPosition)
-      if (std::optional<glm::vec3> landing = hook())
-        facts.landingMultiplier = generator->GetBonusMultiplierForEndPosition(*landing);
+      if (std::optional<glm::vec3> landing = hook()) {
+        if (won) facts.landingMultiplier = generator->GetBonusMultiplierForEndPosition(*landing);
+        const game::LevelSegment* final = generator->FinalSegment();
+        if (engine::Transform* exit = final ? final->Exit() : nullptr)
+          facts.landingDistance = glm::dot(*landing - exit->Position(), exit->Forward());
+      }
   }
   return facts;
 }

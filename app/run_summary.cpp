@@ -9,15 +9,15 @@ std::string RunSummary::ToJson() const {
       "{{\"levels\": {}, \"won\": {}, \"lost\": {}, \"reached_bridge\": {}, \"reached_boss\": {}, "
       "\"coins_banked\": {}, \"level_number\": {}, \"frames\": {}, \"sim_seconds\": {:.3f}, "
       "\"wall_seconds\": {:.3f}, \"characters_bought\": {}, \"foods_bought\": {}, "
-      "\"coins_spent\": {}}}",
+      "\"coins_spent\": {}, \"islands_unlocked\": {}}}",
       levels, won, lost, reachedBridge, reachedBoss, coinsBanked, levelNumber, frames, simSeconds,
-      wallSeconds, charactersBought, foodsBought, coinsSpent);
+      wallSeconds, charactersBought, foodsBought, coinsSpent, islandsUnlocked);
 }
 
 void LevelTally::OnEvent(const std::string& event) {
   if (event == "onLevelGenerationStarted") {
     inLevel_ = true;
-    bridge_ = boss_ = won_ = lost_ = revived_ = false;
+    bridge_ = boss_ = won_ = lost_ = revived_ = islandCollected_ = false;
     ++started_;
   } else if (event == "onRunnerStateEntered") {
     bridge_ = true;
@@ -27,6 +27,8 @@ void LevelTally::OnEvent(const std::string& event) {
     if (lost_) revived_ = true;
   } else if (event == "onGameStateEntered") {
     if (lost_) revived_ = true;
+  } else if (event == "onIslandUnlockCollected") {
+    islandCollected_ = true;
   } else if (event == "onGameWonStateEntered") {
     won_ = true;
   } else if (event == "onGameLostStateEntered") {
@@ -43,6 +45,7 @@ void LevelTally::EndLevel(RunSummary& summary) {
   if (boss_) ++summary.reachedBoss;
   if (won_) {
     ++summary.won;
+    if (islandCollected_) ++summary.islandsUnlocked;
   } else if (lost_ && !revived_) {
     ++summary.lost;
   }

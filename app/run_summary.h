@@ -20,6 +20,8 @@ struct RunSummary {
   int charactersBought = 0;
   int foodsBought = 0;
   long long coinsSpent = 0;
+  // Levels won by collecting an unlock island's character.
+  int islandsUnlocked = 0;
 
   std::string ToJson() const;
 };
@@ -46,6 +48,7 @@ class LevelTally {
   bool won_ = false;
   bool lost_ = false;
   bool revived_ = false;
+  bool islandCollected_ = false;
   int started_ = 0;
 };
 

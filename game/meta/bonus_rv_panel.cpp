@@ -221,34 +221,21 @@ void BonusRVPanel::ShowBonusRV(const BonusRV* offer) {
   GameEvents* hub = GameEvents::SceneInstance();
   if (hub) hub->onBonusRVButtonClicked.Invoke();
   AdManager* ads = AdManager::SceneInstance();
-  if (!ads || !ads->IsRewardVideoAvailable() || !offer || !filled_ || granting_ || applied_) return;
+  if (!ads || !ads->IsRewardVideoAvailable() || !offer || !filled_ || granting_ || applied_ ||
+      videoWait_.Pending())
+    return;
   chosenBonusRV_ = offer;
   if (SaveDataManager* save = SaveDataManager::SceneInstance()) save->SetCurrentBonusRv(offer);
-  ads->onRewardedVideoAdRewarded.AddListener(this, &BonusRVPanel::HandleRewarded);
-  ads->onRewardedVideoAdClosed.AddListener(this, &BonusRVPanel::HandleClosed);
-  ads->ShowRewardVideo(RewardedVideoType::BonusRV, rv_placements::kBonusRV);
+  videoWait_.Show(*this, RewardedVideoType::BonusRV, rv_placements::kBonusRV, nullptr,
+                  [this] { HandleRewarded(); });
 }
 
-void BonusRVPanel::HandleRewarded(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::BonusRV) || granting_ || applied_) return;
+void BonusRVPanel::HandleRewarded() {
+  if (granting_ || applied_) return;
   granting_ = true;
   StartSequence(Grant());
   if (engine::GameObject* panel = bonusRVPanel.Get()) panel->SetActive(false);
-  if (AdManager* ads = AdManager::SceneInstance())
-    ads->onRewardedVideoAdRewarded.RemoveListener(this, &BonusRVPanel::HandleRewarded);
   if (GameEvents* hub = GameEvents::SceneInstance()) hub->onBonusRVRewarded.Invoke();
-}
-
-void BonusRVPanel::HandleClosed(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::BonusRV)) return;
-  RemoveVideoListeners();
-}
-
-void BonusRVPanel::RemoveVideoListeners() {
-  if (AdManager* ads = AdManager::SceneInstance()) {
-    ads->onRewardedVideoAdRewarded.RemoveListener(this, &BonusRVPanel::HandleRewarded);
-    ads->onRewardedVideoAdClosed.RemoveListener(this, &BonusRVPanel::HandleClosed);
-  }
 }
 
 void BonusRVPanel::HandleTransitionComplete(engine::VirtualCamera* camera) {
@@ -320,7 +307,7 @@ void BonusRVPanel::OnDestroy() {
     Apply();
     Complete();
   }
-  RemoveVideoListeners();
+  videoWait_.Cancel();
   if (BonusRVUI* b = bonusRVUI1.Get()) b->onButtonClicked.RemoveListenersOf(this);
   if (BonusRVUI* b = bonusRVUI2.Get()) b->onButtonClicked.RemoveListenersOf(this);
   if (GameEvents* hub = GameEvents::SceneInstance())

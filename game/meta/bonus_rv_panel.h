@@ -22,6 +22,7 @@
 #include "engine/core/sequence.h"
 #include "game/core/game_events.h"
 #include "game/meta/bonus_rv.h"
+#include "game/services/rewarded_video_wait.h"
 
 namespace engine {
 class Assets;
@@ -33,7 +34,6 @@ class VirtualCamera;
 namespace game {
 
 class BonusRV;
-struct RVDatum;
 class LocalizedText;
 
 class BonusRVUI : public engine::Component {
@@ -98,9 +98,7 @@ class BonusRVPanel : public engine::Component {
   void ShowPanelWhenFilled();
   void HandleCharacterChanged();
   void HandleTransitionComplete(engine::VirtualCamera* camera);
-  void HandleRewarded(const RVDatum* datum);
-  void HandleClosed(const RVDatum* datum);
-  void RemoveVideoListeners();
+  void HandleRewarded();
   engine::Sequence Grant();
   void Apply();
   void Complete();
@@ -114,6 +112,7 @@ class BonusRVPanel : public engine::Component {
   bool filled_ = false;
   bool offersAllowed_ = false;
   bool subscribed_ = false;
+  RewardedVideoWait videoWait_;
 };
 
 // --check-assets: a BonusRVPanel whose bonusRVPanel is its own object or one

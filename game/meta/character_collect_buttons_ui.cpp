@@ -62,7 +62,7 @@ void CharacterCollectButtonsUI::OnCreate() {
 }
 
 void CharacterCollectButtonsUI::OnDestroy() {
-  StopListening();
+  videoWait_.Cancel();
 }
 
 const ProgressionCharacterUnlock* CharacterCollectButtonsUI::CharacterUnlock() const {
@@ -112,31 +112,13 @@ void CharacterCollectButtonsUI::DiscountCoinCollect() {
 }
 
 void CharacterCollectButtonsUI::RVCollect() {
-  AdManager* ads = AdManager::SceneInstance();
-  if (!ads || !StepOpen() || !ads->IsRewardVideoAvailable()) return;
-  StopListening();
-  ads->onRewardedVideoAdRewarded.AddListener(this, &CharacterCollectButtonsUI::HandleRewarded);
-  ads->onRewardedVideoAdClosed.AddListener(this, &CharacterCollectButtonsUI::HandleClosed);
-  ads->ShowRewardVideo(RewardedVideoType::CharacterUnlock, rv_placements::kCharacterUnlock);
-}
-
-void CharacterCollectButtonsUI::HandleRewarded(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharacterUnlock)) return;
-  if (AdManager* ads = AdManager::SceneInstance())
-    ads->onRewardedVideoAdRewarded.RemoveListener(this, &CharacterCollectButtonsUI::HandleRewarded);
-  if (StepOpen()) Collect();
-}
-
-void CharacterCollectButtonsUI::HandleClosed(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharacterUnlock)) return;
-  StopListening();
-}
-
-void CharacterCollectButtonsUI::StopListening() {
-  if (AdManager* ads = AdManager::SceneInstance()) {
-    ads->onRewardedVideoAdRewarded.RemoveListener(this, &CharacterCollectButtonsUI::HandleRewarded);
-    ads->onRewardedVideoAdClosed.RemoveListener(this, &CharacterCollectButtonsUI::HandleClosed);
-  }
+  if (!StepOpen()) return;
+  // A second press asks again: the wait starts over.
+  videoWait_.Cancel();
+  videoWait_.Show(*this, RewardedVideoType::CharacterUnlock, rv_placements::kCharacterUnlock,
+                  nullptr, [this] {
+                    if (StepOpen()) Collect();
+                  });
 }
 
 void CharacterCollectButtonsUI::LockButtons() {

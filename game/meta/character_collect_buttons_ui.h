@@ -18,12 +18,12 @@
 #include "engine/core/object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/services/rewarded_video_wait.h"
 
 namespace game {
 
 class GameWonUIController;
 class ProgressionCharacterUnlock;
-struct RVDatum;
 
 class CharacterCollectButtonsUI : public engine::Component {
  public:
@@ -61,11 +61,9 @@ class CharacterCollectButtonsUI : public engine::Component {
   bool PayCoins(int price);
   void LockButtons();
   void Collect();
-  void HandleRewarded(const RVDatum* datum);
-  void HandleClosed(const RVDatum* datum);
-  void StopListening();
 
   bool paid_ = false;
+  RewardedVideoWait videoWait_;
   int shownSet_ = -1;
 };
 

@@ -9,6 +9,7 @@
 #include "game/core/save_data_manager.h"
 #include "game/meta/character_selection_screen_controller.h"
 #include "game/meta/progression_rules.h"
+#include "game/meta/shop_coins.h"
 #include "game/meta/shop_purchase.h"
 #include "game/meta/shop_text.h"
 #include "game/services/ad_manager.h"
@@ -90,8 +91,7 @@ void CharacterSelectionOption::SetCharacterLevelsData(const CharacterLevelsData*
     const int price = IsCharacterRare(*settings, *data)
                           ? settings->UnlockRandomRareCharacterCost()
                           : settings->UnlockRandomCommonCharacterCost();
-    for (const auto& ref : costTexts)
-      if (engine::Text* text = ref.Get()) text->text = std::to_string(price);
+    DrawTilePrice(costTexts, price);
   }
   if (data && !data->IsDummy())
     ShowKeyedText(nameText.Get(), data->CharacterNameLocalizationKey(), TileName(*data));
@@ -127,13 +127,8 @@ void CharacterSelectionOption::OnDestroy() {
   if (AdManager* ads = AdManager::SceneInstance()) {
     ads->onRewardedVideoAdAvailabilityChanged.RemoveListener(
         this, &CharacterSelectionOption::HandleVideoAvailabilityChanged);
-    ads->onRewardedVideoAdRewarded.RemoveListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded);
-    ads->onRewardedVideoAdClosed.RemoveListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdClosed);
-    ads->onRewardedVideoAdShowFailedEvent.RemoveListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdShowFailed);
   }
+  videoWait_.Cancel();
 }
 
 void CharacterSelectionOption::RemoveHubListeners() {
@@ -251,14 +246,8 @@ void CharacterSelectionOption::ApplyCoinState() {
   const bool coinTile =
       unlockType_ == UnlockTypeEnum::Coins && !save->GetCharacterUnlocked(data->CharacterID()) &&
       !IsCharacterAnIslandUnlock(*settings, *data) && !IsNextProgressionCharacter();
-  if (!coinTile) {
-    Show(lockedNonIslandCoinAvailableUI, false);
-    Show(lockedNonIslandCoinNotAvailableUI, false);
-    return;
-  }
-  const bool affordable = save->NumberOfPlayerCoins() >= Price();
-  Show(lockedNonIslandCoinAvailableUI, affordable);
-  Show(lockedNonIslandCoinNotAvailableUI, !affordable);
+  ShowTileCoinState(lockedNonIslandCoinAvailableUI, lockedNonIslandCoinNotAvailableUI, coinTile,
+                    Price());
 }
 
 void CharacterSelectionOption::ApplyVideoAvailability(bool available) {
@@ -287,7 +276,7 @@ void CharacterSelectionOption::OnClicked() {
   if (CharacterSelectionScreenController* shop = controller_.Get();
       shop && shop->IsRandomUnlockRunning())
     return;
-  if (waitingForVideo_) return;
+  if (videoWait_.Pending()) return;
   const int id = data->CharacterID();
   const bool unlocked = save->GetCharacterUnlocked(id);
   if (!unlocked && IsCharacterAnIslandUnlock(*settings, *data)) return;
@@ -307,61 +296,14 @@ void CharacterSelectionOption::OnClicked() {
     if (BuyCharacter(*save, id, Price()) == SpendResult::Spent) Redraw();
     return;
   }
-  AdManager* ads = AdManager::SceneInstance();
-  if (!ads || !ads->IsRewardVideoAvailable()) return;
-  waitingForVideo_ = true;
-  if (engine::Button* b = button.Get()) b->interactable = false;
-  // Each listener once: a second entry would unlock twice from one reward.
-  if (!ads->onRewardedVideoAdRewarded.HasListener(
-          this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded))
-    ads->onRewardedVideoAdRewarded.AddListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded);
-  if (!ads->onRewardedVideoAdClosed.HasListener(
-          this, &CharacterSelectionOption::HandleRewardedVideoAdClosed))
-    ads->onRewardedVideoAdClosed.AddListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdClosed);
-  if (!ads->onRewardedVideoAdShowFailedEvent.HasListener(
-          this, &CharacterSelectionOption::HandleRewardedVideoAdShowFailed))
-    ads->onRewardedVideoAdShowFailedEvent.AddListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdShowFailed);
-  ads->ShowRewardVideo(RewardedVideoType::CharacterShopRVUnlock,
-                       rv_placements::kCharacterShopRVUnlock);
-}
-
-void CharacterSelectionOption::HandleRewardedVideoAdRewarded(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharacterShopRVUnlock)) return;
-  if (AdManager* ads = AdManager::SceneInstance())
-    ads->onRewardedVideoAdRewarded.RemoveListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded);
-  SaveDataManager* save = SaveDataManager::SceneInstance();
-  if (!save || !characterLevelsData_) return;
-  const int id = characterLevelsData_->CharacterID();
-  if (save->SetCharacterUnlocked(id, true)) save->SetCurrentCharacterID(id);
-  Redraw();
-}
-
-void CharacterSelectionOption::HandleRewardedVideoAdClosed(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharacterShopRVUnlock)) return;
-  EndVideoWait();
-}
-
-// A video that could not be shown ends the wait like one closed without reward.
-void CharacterSelectionOption::HandleRewardedVideoAdShowFailed(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharacterShopRVUnlock)) return;
-  EndVideoWait();
-}
-
-void CharacterSelectionOption::EndVideoWait() {
-  if (AdManager* ads = AdManager::SceneInstance()) {
-    ads->onRewardedVideoAdRewarded.RemoveListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdRewarded);
-    ads->onRewardedVideoAdClosed.RemoveListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdClosed);
-    ads->onRewardedVideoAdShowFailedEvent.RemoveListener(
-        this, &CharacterSelectionOption::HandleRewardedVideoAdShowFailed);
-  }
-  waitingForVideo_ = false;
-  if (engine::Button* b = button.Get()) b->interactable = true;
+  videoWait_.Show(*this, RewardedVideoType::CharacterShopRVUnlock,
+                  rv_placements::kCharacterShopRVUnlock, button.Get(), [this] {
+                    SaveDataManager* save = SaveDataManager::SceneInstance();
+                    if (!save || !characterLevelsData_) return;
+                    const int id = characterLevelsData_->CharacterID();
+                    if (save->SetCharacterUnlocked(id, true)) save->SetCurrentCharacterID(id);
+                    Redraw();
+                  });
 }
 
 }  // namespace game

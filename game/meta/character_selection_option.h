@@ -23,12 +23,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/services/rewarded_video_wait.h"
 
 namespace game {
 
 class CharacterLevelsData;
 class CharacterSelectionScreenController;
-struct RVDatum;
 
 class CharacterSelectionOption : public engine::Component {
  public:
@@ -76,7 +76,7 @@ class CharacterSelectionOption : public engine::Component {
   // The roulette's highlight on and off (off redraws the tile).
   void SetRandomHighlight(bool highlighted);
   void Redraw();
-  bool IsWaitingForVideo() const { return waitingForVideo_; }
+  bool IsWaitingForVideo() const { return videoWait_.Pending(); }
 
   void SetController(CharacterSelectionScreenController* controller);
 
@@ -93,17 +93,13 @@ class CharacterSelectionOption : public engine::Component {
   void HandlePlayerCoinsUpdated();
   void HandleMainMenuFirstTouchReceived();
   void HandleVideoAvailabilityChanged(bool available);
-  void HandleRewardedVideoAdRewarded(const RVDatum* datum);
-  void HandleRewardedVideoAdClosed(const RVDatum* datum);
-  void HandleRewardedVideoAdShowFailed(const RVDatum* datum);
-  void EndVideoWait();
   bool IsNextProgressionCharacter() const;
 
   const CharacterLevelsData* characterLevelsData_ = nullptr;
   UnlockTypeEnum unlockType_ = UnlockTypeEnum::Coins;
   engine::Ref<CharacterSelectionScreenController> controller_;
   bool listening_ = false;
-  bool waitingForVideo_ = false;
+  RewardedVideoWait videoWait_;
 };
 
 }  // namespace game

@@ -113,7 +113,7 @@ void CharacterSelectionScreenController::OnEnable() {
 
 void CharacterSelectionScreenController::OnDestroy() {
   RemoveHubListeners();
-  EndVideoWait();
+  videoWait_.End();
 }
 
 void CharacterSelectionScreenController::RemoveHubListeners() {
@@ -271,7 +271,7 @@ void CharacterSelectionScreenController::UnlockRandomRareCharacter() {
 void CharacterSelectionScreenController::UnlockRandomCharacter(Tab tab) {
   const GameSettings* settings = Settings();
   SaveDataManager* save = SaveDataManager::SceneInstance();
-  if (!settings || !save || rouletteRunning_ || waitingForVideo_) return;
+  if (!settings || !save || rouletteRunning_ || videoWait_.Pending()) return;
   const bool common = tab == Tab::Common;
   const int cost = common ? settings->UnlockRandomCommonCharacterCost()
                           : settings->UnlockRandomRareCharacterCost();
@@ -307,7 +307,7 @@ void CharacterSelectionScreenController::SetButtonsInteractable(bool common, boo
   for (const auto& ref : commonButtons) SetInteractable(ref, common);
   for (const auto& ref : rareButtons) SetInteractable(ref, rare);
   SetInteractable(closePanelButton, others);
-  SetInteractable(rewardVideoButton, others && !waitingForVideo_);
+  SetInteractable(rewardVideoButton, others && !videoWait_.Pending());
   SetInteractable(commonRandomUnlockButton, others);
   SetInteractable(rareRandomUnlockButton, others);
 }
@@ -335,58 +335,15 @@ void CharacterSelectionScreenController::HandleRandomCharacterSelected(
 // ------------------------------------------------------------ coin video
 
 void CharacterSelectionScreenController::ShowGainExtraCoinsRewardVideo() {
-  if (waitingForVideo_ || rouletteRunning_) return;
-  AdManager* ads = AdManager::SceneInstance();
-  if (!ads || !ads->IsRewardVideoAvailable()) return;
-  waitingForVideo_ = true;
-  SetInteractable(rewardVideoButton, false);
-  // Each listener once: a second entry would pay twice for one reward.
-  if (!ads->onRewardedVideoAdRewarded.HasListener(
-          this, &CharacterSelectionScreenController::HandleRewardedVideoAdRewarded))
-    ads->onRewardedVideoAdRewarded.AddListener(
-        this, &CharacterSelectionScreenController::HandleRewardedVideoAdRewarded);
-  if (!ads->onRewardedVideoAdClosed.HasListener(
-          this, &CharacterSelectionScreenController::HandleRewardedVideoAdClosed))
-    ads->onRewardedVideoAdClosed.AddListener(
-        this, &CharacterSelectionScreenController::HandleRewardedVideoAdClosed);
-  if (!ads->onRewardedVideoAdShowFailedEvent.HasListener(
-          this, &CharacterSelectionScreenController::HandleRewardedVideoAdShowFailed))
-    ads->onRewardedVideoAdShowFailedEvent.AddListener(
-        this, &CharacterSelectionScreenController::HandleRewardedVideoAdShowFailed);
-  ads->ShowRewardVideo(RewardedVideoType::CharSelectExtraCoins, rv_placements::kShopExtraCoins);
-}
-
-void CharacterSelectionScreenController::HandleRewardedVideoAdRewarded(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharSelectExtraCoins)) return;
-  if (AdManager* ads = AdManager::SceneInstance())
-    ads->onRewardedVideoAdRewarded.RemoveListener(
-        this, &CharacterSelectionScreenController::HandleRewardedVideoAdRewarded);
-  if (const GameSettings* settings = Settings())
-    PayShopVideoCoins(*this, rewardVideoButton.Get(), settings->CoinsPerRewardVideo());
-}
-
-void CharacterSelectionScreenController::HandleRewardedVideoAdClosed(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharSelectExtraCoins)) return;
-  EndVideoWait();
-}
-
-// A video that could not be shown ends the wait like one closed without reward.
-void CharacterSelectionScreenController::HandleRewardedVideoAdShowFailed(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::CharSelectExtraCoins)) return;
-  EndVideoWait();
-}
-
-void CharacterSelectionScreenController::EndVideoWait() {
-  if (AdManager* ads = AdManager::SceneInstance()) {
-    ads->onRewardedVideoAdRewarded.RemoveListener(
-        this, &CharacterSelectionScreenController::HandleRewardedVideoAdRewarded);
-    ads->onRewardedVideoAdClosed.RemoveListener(
-        this, &CharacterSelectionScreenController::HandleRewardedVideoAdClosed);
-    ads->onRewardedVideoAdShowFailedEvent.RemoveListener(
-        this, &CharacterSelectionScreenController::HandleRewardedVideoAdShowFailed);
-  }
-  waitingForVideo_ = false;
-  SetInteractable(rewardVideoButton, !rouletteRunning_);
+  if (rouletteRunning_) return;
+  videoWait_.Show(
+      *this, RewardedVideoType::CharSelectExtraCoins, rv_placements::kShopExtraCoins,
+      rewardVideoButton.Get(),
+      [this] {
+        if (const GameSettings* settings = Settings())
+          PayShopVideoCoins(*this, rewardVideoButton.Get(), settings->CoinsPerRewardVideo());
+      },
+      [this] { SetInteractable(rewardVideoButton, !rouletteRunning_); });
 }
 
 }  // namespace game

@@ -24,12 +24,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/core/game_settings.h"
+#include "game/services/rewarded_video_wait.h"
 
 namespace game {
 
 class CharacterSelectionOption;
 class RandomCharacterSelectionUI;
-struct RVDatum;
 
 class CharacterSelectionScreenController : public engine::Component {
  public:
@@ -83,7 +83,7 @@ class CharacterSelectionScreenController : public engine::Component {
   bool IsRandomUnlockRunning() const;
   // The roulette on show, if any.
   RandomCharacterSelectionUI* Roulette() const { return roulette_.Get(); }
-  bool IsWaitingForVideo() const { return waitingForVideo_; }
+  bool IsWaitingForVideo() const { return videoWait_.Pending(); }
 
   void Fields(engine::FieldVisitor& v) override;
   void OnCreate() override;
@@ -107,10 +107,6 @@ class CharacterSelectionScreenController : public engine::Component {
   void HandleRareRandomUnlockStarted();
   void HandlePanelOpened();
   void HandleRandomCharacterSelected(const CharacterLevelsData* character);
-  void HandleRewardedVideoAdRewarded(const RVDatum* datum);
-  void HandleRewardedVideoAdClosed(const RVDatum* datum);
-  void HandleRewardedVideoAdShowFailed(const RVDatum* datum);
-  void EndVideoWait();
   void RemoveHubListeners();
 
   std::vector<engine::Ref<CharacterSelectionOption>> currentCommonCharacterSelectionOptions_;
@@ -118,7 +114,7 @@ class CharacterSelectionScreenController : public engine::Component {
   engine::Ref<RandomCharacterSelectionUI> roulette_;
   bool built_ = false;
   bool commonTabOpen_ = true;
-  bool waitingForVideo_ = false;
+  RewardedVideoWait videoWait_;
   bool rouletteRunning_ = false;
 };
 

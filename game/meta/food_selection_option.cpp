@@ -6,6 +6,7 @@
 #include "game/core/save_data_manager.h"
 #include "game/meta/progression_rules.h"
 #include "game/meta/progression_unlock.h"
+#include "game/meta/shop_coins.h"
 #include "game/meta/shop_purchase.h"
 #include "game/meta/shop_text.h"
 #include "game/world/food_data.h"
@@ -69,8 +70,7 @@ void FoodSelectionOption::OnStart() {
     listening_ = true;
   }
   if (const GameSettings* settings = Settings())
-    for (const auto& ref : costTexts)
-      if (engine::Text* text = ref.Get()) text->text = std::to_string(settings->UnlockFoodCost());
+    DrawTilePrice(costTexts, settings->UnlockFoodCost());
   Redraw();
 }
 
@@ -129,9 +129,8 @@ void FoodSelectionOption::ApplyCoinState() {
   const GameSettings* settings = Settings();
   const SaveDataManager* save = SaveDataManager::SceneInstance();
   if (!settings || !save) return;
-  const bool affordable = save->NumberOfPlayerCoins() >= settings->UnlockFoodCost();
-  Show(lockedCoinAvailableUI, affordable);
-  Show(lockedCoinNotAvailableUI, !affordable);
+  ShowTileCoinState(lockedCoinAvailableUI, lockedCoinNotAvailableUI, true,
+                    settings->UnlockFoodCost());
 }
 
 void FoodSelectionOption::OnClicked() {

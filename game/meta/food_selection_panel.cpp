@@ -56,7 +56,7 @@ void FoodSelectionPanel::OnEnable() {
 }
 
 void FoodSelectionPanel::OnDestroy() {
-  EndVideoWait();
+  videoWait_.End();
 }
 
 void FoodSelectionPanel::BuildTiles() {
@@ -88,58 +88,12 @@ void FoodSelectionPanel::BuildTiles() {
 }
 
 void FoodSelectionPanel::ShowGainExtraCoinsRewardVideo() {
-  if (waitingForVideo_) return;
-  AdManager* ads = AdManager::SceneInstance();
-  if (!ads || !ads->IsRewardVideoAvailable()) return;
-  waitingForVideo_ = true;
-  if (engine::Button* b = rewardVideoButton.Get()) b->interactable = false;
-  // Each listener once: a second entry would pay twice for one reward.
-  if (!ads->onRewardedVideoAdRewarded.HasListener(
-          this, &FoodSelectionPanel::HandleRewardedVideoAdRewarded))
-    ads->onRewardedVideoAdRewarded.AddListener(this,
-                                               &FoodSelectionPanel::HandleRewardedVideoAdRewarded);
-  if (!ads->onRewardedVideoAdClosed.HasListener(this,
-                                                &FoodSelectionPanel::HandleRewardedVideoAdClosed))
-    ads->onRewardedVideoAdClosed.AddListener(this,
-                                             &FoodSelectionPanel::HandleRewardedVideoAdClosed);
-  if (!ads->onRewardedVideoAdShowFailedEvent.HasListener(
-          this, &FoodSelectionPanel::HandleRewardedVideoAdShowFailed))
-    ads->onRewardedVideoAdShowFailedEvent.AddListener(
-        this, &FoodSelectionPanel::HandleRewardedVideoAdShowFailed);
-  ads->ShowRewardVideo(RewardedVideoType::FoodSelectExtraCoins, rv_placements::kShopExtraCoins);
-}
-
-void FoodSelectionPanel::HandleRewardedVideoAdRewarded(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::FoodSelectExtraCoins)) return;
-  if (AdManager* ads = AdManager::SceneInstance())
-    ads->onRewardedVideoAdRewarded.RemoveListener(
-        this, &FoodSelectionPanel::HandleRewardedVideoAdRewarded);
-  if (const GameSettings* settings = Settings())
-    PayShopVideoCoins(*this, rewardVideoButton.Get(), settings->CoinsPerRewardVideo());
-}
-
-void FoodSelectionPanel::HandleRewardedVideoAdClosed(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::FoodSelectExtraCoins)) return;
-  EndVideoWait();
-}
-
-// A video that could not be shown ends the wait like one closed without reward.
-void FoodSelectionPanel::HandleRewardedVideoAdShowFailed(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::FoodSelectExtraCoins)) return;
-  EndVideoWait();
-}
-
-void FoodSelectionPanel::EndVideoWait() {
-  if (AdManager* ads = AdManager::SceneInstance()) {
-    ads->onRewardedVideoAdRewarded.RemoveListener(
-        this, &FoodSelectionPanel::HandleRewardedVideoAdRewarded);
-    ads->onRewardedVideoAdClosed.RemoveListener(this,
-                                                &FoodSelectionPanel::HandleRewardedVideoAdClosed);
-    ads->onRewardedVideoAdShowFailedEvent.RemoveListener(
-        this, &FoodSelectionPanel::HandleRewardedVideoAdShowFailed);
-  }
-  waitingForVideo_ = false;
-  if (engine::Button* b = rewardVideoButton.Get()) b->interactable = true;
+  videoWait_.Show(*this, RewardedVideoType::FoodSelectExtraCoins, rv_placements::kShopExtraCoins,
+                  rewardVideoButton.Get(), [this] {
+                    if (const GameSettings* settings = Settings())
+                      PayShopVideoCoins(*this, rewardVideoButton.Get(),
+                                        settings->CoinsPerRewardVideo());
+                  });
 }
 
 }  // namespace game

@@ -16,11 +16,11 @@
 #include "engine/core/object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/services/rewarded_video_wait.h"
 
 namespace game {
 
 class FoodSelectionOption;
-struct RVDatum;
 
 class FoodSelectionPanel : public engine::Component {
  public:
@@ -38,7 +38,7 @@ class FoodSelectionPanel : public engine::Component {
     return curentFoodSelectionOptions_;
   }
   void ShowGainExtraCoinsRewardVideo();
-  bool IsWaitingForVideo() const { return waitingForVideo_; }
+  bool IsWaitingForVideo() const { return videoWait_.Pending(); }
 
   void Fields(engine::FieldVisitor& v) override;
   void OnCreate() override;
@@ -47,13 +47,9 @@ class FoodSelectionPanel : public engine::Component {
 
  private:
   void BuildTiles();
-  void HandleRewardedVideoAdRewarded(const RVDatum* datum);
-  void HandleRewardedVideoAdClosed(const RVDatum* datum);
-  void HandleRewardedVideoAdShowFailed(const RVDatum* datum);
-  void EndVideoWait();
 
   std::vector<engine::Ref<FoodSelectionOption>> curentFoodSelectionOptions_;
-  bool waitingForVideo_ = false;
+  RewardedVideoWait videoWait_;
 };
 
 // Marks the food shop's object.

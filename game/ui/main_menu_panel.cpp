@@ -127,7 +127,7 @@ void MainMenuPanel::OnDestroy() {
     hub->onSettingsMenuOpened.RemoveListenersOf(this);
     hub->onRunnerStateEntered.RemoveListenersOf(this);
   }
-  if (waitingForVideo_) EndLevel2VideoWait();
+  level2VideoWait_.End();
 }
 
 // --- Shops ---
@@ -263,44 +263,14 @@ void MainMenuPanel::HandleRunnerStateEntered() {
 // --- The level-2 offer ---
 
 void MainMenuPanel::ShowLevel2UpgradeRV() {
-  GameEvents* hub = GameEvents::SceneInstance();
-  if (hub) hub->onMainMenuLevel2RVClicked.Invoke();
-  AdManager* ads = AdManager::SceneInstance();
-  if (!ads || !ads->IsRewardVideoAvailable() || waitingForVideo_) return;
-  waitingForVideo_ = true;
-  if (engine::Button* b = level2UpgradeButton.Get()) b->interactable = false;
-  if (!ads->onRewardedVideoAdRewarded.HasListener(this, &MainMenuPanel::HandleLevel2Rewarded))
-    ads->onRewardedVideoAdRewarded.AddListener(this, &MainMenuPanel::HandleLevel2Rewarded);
-  if (!ads->onRewardedVideoAdClosed.HasListener(this, &MainMenuPanel::HandleLevel2Closed))
-    ads->onRewardedVideoAdClosed.AddListener(this, &MainMenuPanel::HandleLevel2Closed);
-  // A video that could not be shown ends the wait like one closed without reward.
-  if (!ads->onRewardedVideoAdShowFailedEvent.HasListener(this, &MainMenuPanel::HandleLevel2Closed))
-    ads->onRewardedVideoAdShowFailedEvent.AddListener(this, &MainMenuPanel::HandleLevel2Closed);
-  ads->ShowRewardVideo(RewardedVideoType::Level2Upgrade, rv_placements::kLevel2Upgrade);
-}
-
-void MainMenuPanel::HandleLevel2Rewarded(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::Level2Upgrade)) return;
-  if (AdManager* ads = AdManager::SceneInstance())
-    ads->onRewardedVideoAdRewarded.RemoveListener(this, &MainMenuPanel::HandleLevel2Rewarded);
-  // Taken: the offer does not stay up to be taken again.
-  Show(level2UpgradeButton, false);
-  if (GameEvents* hub = GameEvents::SceneInstance()) hub->onMainMenuLevel2RVRewarded.Invoke();
-}
-
-void MainMenuPanel::HandleLevel2Closed(const RVDatum* datum) {
-  if (!IsRewardedVideoOfType(datum, RewardedVideoType::Level2Upgrade)) return;
-  EndLevel2VideoWait();
-}
-
-void MainMenuPanel::EndLevel2VideoWait() {
-  if (AdManager* ads = AdManager::SceneInstance()) {
-    ads->onRewardedVideoAdRewarded.RemoveListener(this, &MainMenuPanel::HandleLevel2Rewarded);
-    ads->onRewardedVideoAdClosed.RemoveListener(this, &MainMenuPanel::HandleLevel2Closed);
-    ads->onRewardedVideoAdShowFailedEvent.RemoveListener(this, &MainMenuPanel::HandleLevel2Closed);
-  }
-  waitingForVideo_ = false;
-  if (engine::Button* b = level2UpgradeButton.Get()) b->interactable = true;
+  if (GameEvents* hub = GameEvents::SceneInstance()) hub->onMainMenuLevel2RVClicked.Invoke();
+  level2VideoWait_.Show(*this, RewardedVideoType::Level2Upgrade, rv_placements::kLevel2Upgrade,
+                        level2UpgradeButton.Get(), [this] {
+                          // Taken: the offer does not stay up to be taken again.
+                          Show(level2UpgradeButton, false);
+                          if (GameEvents* hub = GameEvents::SceneInstance())
+                            hub->onMainMenuLevel2RVRewarded.Invoke();
+                        });
 }
 
 }  // namespace game

@@ -23,10 +23,9 @@
 #include "engine/core/object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "game/services/rewarded_video_wait.h"
 
 namespace game {
-
-struct RVDatum;
 
 class MainMenuPanel : public engine::Component {
  public:
@@ -59,7 +58,7 @@ class MainMenuPanel : public engine::Component {
   bool IsCharacterShopOpen() const;
   bool IsFoodShopOpen() const;
   bool IsCrossPromotionOpen() const { return crossPromotionOpen_; }
-  bool IsWaitingForLevel2Video() const { return waitingForVideo_; }
+  bool IsWaitingForLevel2Video() const { return level2VideoWait_.Pending(); }
 
   void Fields(engine::FieldVisitor& v) override;
   void OnEnable() override;
@@ -84,13 +83,9 @@ class MainMenuPanel : public engine::Component {
   void HandleSettingsMenuOpened();
   void HandleRunnerStateEntered();
 
-  void HandleLevel2Rewarded(const RVDatum* datum);
-  void HandleLevel2Closed(const RVDatum* datum);
-  void EndLevel2VideoWait();
-
   bool previousBonusRVPanelActiveState = false;
   bool crossPromotionOpen_ = false;
-  bool waitingForVideo_ = false;
+  RewardedVideoWait level2VideoWait_;
   bool subscribed_ = false;
 };
 

@@ -1,7 +1,10 @@
 // The authored bosses: the ragdoll templates, their animator, and how far
 // the game's launch forces throw them over the real arena and score blocks.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,9 @@ nlohmann::json ReadJson(const fs::path& file) {
 // The fixture's scene with the game's own bosses, arena, score blocks and
 // fight tuning in place of the test ones. The blocks' tops carry a
 // WaterCollider, as the boss needs to tell it has come down on one.
+// The last block's multiplier with the game's ten blocks.
+constexpr int kMaxMultiplierOnTheRow = 11;
+
 class BossContentTest : public BossScene {
  public:
   void UseRealContent(const std::string& bossTemplate) {
@@ -74,6 +80,45 @@ class BossContentTest : public BossScene {
     Write("data/levels/layouts/arena.json",
           {{"sequences",
             {{{"levelSegments", {{{"levelSegment", "templates/segments/end/arena_round"}}}}}}}});
+  }
+
+  // The shipped unlock islands where the shipped settings place them; their
+  // characters stand in with the fixture's levels (the reveal is not shown).
+  void AddRealUnlockIslands() {
+    const nlohmann::json real = ReadJson(RepoAssets() / "data/settings.json");
+    std::vector<game::IslandDatum> islands;
+    std::vector<std::string> characters;
+    for (const auto& entry : real["islandsData"]) {
+      const std::string prefab = entry["islandPrefab"].get<std::string>();
+      const nlohmann::json island = ReadJson(RepoAssets() / (prefab + ".json"));
+      std::string character;
+      for (const auto& c : island.value("components", nlohmann::json::array()))
+        if (c.value("type", "") == "UnlockIsland")
+          character = c["unlockCharacterData"].get<std::string>();
+      if (character.empty()) continue;  // a decorative island
+      Write(prefab + ".json", island);
+      const nlohmann::json levels = StandInCharacterLevels();
+      Write(character + ".json", {{"characterID", 60 + static_cast<int>(characters.size())},
+                                  {"bossLaunchForceMultiplier", 1.0},
+                                  {"levelsData", levels}});
+      game::IslandDatum datum;
+      datum.islandPrefab.SetPath(prefab);
+      const auto& at = entry["offsetFromEndLevelSegmentExit"];
+      datum.offsetFromEndLevelSegmentExit = {at[0].get<float>(), at[1].get<float>(),
+                                             at[2].get<float>()};
+      islands.push_back(datum);
+      characters.push_back(character);
+    }
+    ASSERT_FALSE(islands.empty()) << "no unlock island in the shipped settings";
+    const auto previous = tweakSettings;
+    tweakSettings = [previous, islands, characters](game::GameSettings& s) {
+      if (previous) previous(s);
+      s.islandsData = islands;
+      s.islandCharacters.clear();
+      for (const auto& c : characters) s.islandCharacters.emplace_back(c);
+      s.unlockIslandsEnabledOverrideEnabled = true;
+      s.unlockIslandsEnabledOverride = true;
+    };
   }
 
   // Launches with `power` at the player's full health and reports the
@@ -173,6 +218,54 @@ TEST_F(BossContentTest, TheLaunchPowerDecidesHowFarAlongTheRowTheBossLands) {
     Shutdown();
   }
   EXPECT_GT(landed[4], landed[3]) << "the final taps carry the boss further";
+}
+
+// The shipped unlock island stands over the far end of the score row, where
+// the strongest kicks come down (the strongest character, full power, both
+// final taps); the kicks that come down earlier land on the blocks as before.
+TEST_F(BossContentTest, TheUnlockIslandCatchesTheStrongestKicks) {
+  // The strongest kick the shipped characters can give.
+  float strongest = 1.0f;
+  for (const auto& entry : fs::directory_iterator(RepoAssets() / "data/characters"))
+    strongest =
+        std::max(strongest, ReadJson(entry.path()).value("bossLaunchForceMultiplier", 1.0f));
+  struct Case {
+    float characterMultiplier;
+    float power;
+    int finalTaps;
+    bool hitsIsland;
+  };
+  const Case cases[] = {{1.0f, 0.0f, 0, false},
+                        {1.0f, 0.5f, 0, false},
+                        {1.0f, 1.0f, 0, false},
+                        {strongest, 1.0f, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "character x" << c.characterMultiplier << ", power "
+                                    << c.power << ", final taps " << c.finalTaps);
+    options.bossLaunchForceMultiplier = c.characterMultiplier;
+    UseRealContent(kBosses[0]);
+    AddRealUnlockIslands();
+    options.turnOffBossFightDamage = true;
+    Boot();
+    Step();  // the islands start
+    StartFight(kMaxHealth);
+    ReachKickSlowMotionPoint();
+    boss->PushBack(c.power);
+    ReachKickEndPoint();
+    for (int i = 0; i < c.finalTaps; ++i) {
+      StepUntil([this] { return fight->TimeToFinalTap() <= 0.0f && !fight->OpenInterval(); });
+      Tap();
+    }
+    ASSERT_TRUE(StepUntil(
+        [this] { return Count("onUnlockIslandHit") > 0 || Count("onBossHitWater") > 0; }, 900));
+    EXPECT_EQ(Count("onUnlockIslandHit") > 0, c.hitsIsland);
+    if (!c.hitsIsland) {
+      Step(60);
+      EXPECT_LT(generator->GetBonusMultiplierForEndPosition(boss->RagdollRootPosition()),
+                kMaxMultiplierOnTheRow);
+    }
+    Shutdown();
+  }
 }
 
 }  // namespace

@@ -113,6 +113,22 @@ class BossScene : public test_support::SceneTest {
   }
 
   // --- Content ---
+  // Three plain levels over the fixture's visuals, for characters that are
+  // won rather than played (island characters).
+  static nlohmann::json StandInCharacterLevels() {
+    nlohmann::json levels = nlohmann::json::array();
+    for (int level = 1; level <= 3; ++level)
+      levels.push_back({{"startingHealth", (level - 1) * 10},
+                        {"requiredHealthToEvolve", level * 10},
+                        {"startingScale", 1.0},
+                        {"endingScale", 1.0},
+                        {"startingMaxSpeed", 2.0},
+                        {"endingMaxSpeed", 3.0},
+                        {"damagePerPunch", 5},
+                        {"characterRenderer", "templates/char/l" + std::to_string(level)}});
+    return levels;
+  }
+
   void WriteContent() {
     nlohmann::json levels = nlohmann::json::array();
     const int thresholds[] = {10, 30, kMaxHealth};

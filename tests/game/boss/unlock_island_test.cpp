@@ -24,16 +24,7 @@ class UnlockIslandScene : public BossScene {
   // Islands of the given characters, side by side beyond the arena's exit.
   void BootWithIslands(const std::vector<int>& characterIDs, bool unlocksEnabled = true) {
     extraContent = [this, characterIDs] {
-      nlohmann::json levels = nlohmann::json::array();
-      for (int level = 1; level <= 3; ++level)
-        levels.push_back({{"startingHealth", (level - 1) * 10},
-                          {"requiredHealthToEvolve", level * 10},
-                          {"startingScale", 1.0},
-                          {"endingScale", 1.0},
-                          {"startingMaxSpeed", 2.0},
-                          {"endingMaxSpeed", 3.0},
-                          {"damagePerPunch", 5},
-                          {"characterRenderer", "templates/char/l" + std::to_string(level)}});
+      const nlohmann::json levels = StandInCharacterLevels();
       for (int id : {kIslandCharacterID, kOtherIslandCharacterID})
         Write("data/characters/isle_" + std::to_string(id) + ".json",
               {{"characterID", id},

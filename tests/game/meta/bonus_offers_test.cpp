@@ -22,7 +22,7 @@
 #include "game/world/coins.h"
 #include "game/world/food.h"
 #include "game/world/food_spawner.h"
-#include "tests/support/scene_test.h"
+#include "tests/game/meta/meta_scene_test.h"
 
 namespace game {
 namespace {
@@ -34,32 +34,20 @@ constexpr int kChompy =
 constexpr int kFizz = 2;  // a common character with no worn pieces
 constexpr int kFrosty = 5;  // the free character offer's
 
-class BonusOffersTest : public test_support::SceneTest {
+class BonusOffersTest : public MetaSceneTest {
  protected:
-  BonusOffersTest() : SceneTest("bonus") {}
-  ~BonusOffersTest() override { ShutdownEngine(); }
+  BonusOffersTest() : MetaSceneTest("bonus") {}
 
   void Boot(bool online = true) {
-    GameDef def = MakeGameDef();
-    def.assetsDir = test_support::RepoRoot() / "assets";
+    GameDef def = ShippedContentDef();
     engine::AdServiceDef ads;
     ads.rewardedVideoSeconds = 0.2f;
     ads.internetReachable = online;  // offline: no video to offer
     def.adService = ads;
     ConnectEngine(std::move(def));
-    auto& loading = engine->Scenes().CreateScene("2_Loading");
-    save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
-    save->Bind(*store, engine->GetLog(), nullptr);
-    auto& accessor = loading.CreateObject("Resources").AddComponent<AssetAccessor>();
-    accessor.gameSettings.SetPath(std::string(kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor.gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
-    settings = AssetAccessor::Instance()->GameSettings();
-    ASSERT_NE(settings, nullptr);
-    engine::Scene& game = CreateGameScene();
-    hub = &game.CreateObject("GameEvents").AddComponent<GameEvents>();
-    game.CreateObject("AdManager").AddComponent<AdManager>();
+    CreateLoadingScene();
+    if (HasFatalFailure()) return;
+    CreateMetaGameScene();
     save->SetCharacterUnlocked(kChompy, true);
     save->SetCurrentCharacterID(kChompy);
     save->SetCurrentLevel(3);  // past the level the offers start at
@@ -92,10 +80,6 @@ class BonusOffersTest : public test_support::SceneTest {
     EXPECT_NE(c, nullptr);
     return *c;
   }
-
-  SaveDataManager* save = nullptr;
-  const GameSettings* settings = nullptr;
-  GameEvents* hub = nullptr;
 };
 
 TEST_F(BonusOffersTest, OneFileIsOneRecordWhateverItIsLoadedAs) {

@@ -15,7 +15,7 @@
 #include "game/flow/progression_bookkeeping.h"
 #include "game/meta/progression_rules.h"
 #include "game/meta/progression_unlock.h"
-#include "tests/support/scene_test.h"
+#include "tests/game/meta/meta_scene_test.h"
 
 namespace game {
 namespace {
@@ -24,23 +24,12 @@ namespace {
 // 3, food 303 after 3, food 304 after 4.
 constexpr int kBlaze = 4;
 
-class ProgressionRulesTest : public test_support::SceneTest {
+class ProgressionRulesTest : public MetaSceneTest {
  protected:
-  ProgressionRulesTest() : SceneTest("rules") {}
+  ProgressionRulesTest() : MetaSceneTest("rules") {}
   void SetUp() override {
-    GameDef def = MakeGameDef();
-    def.assetsDir = test_support::RepoRoot() / "assets";
-    ConnectEngine(std::move(def));
-    auto& loading = engine->Scenes().CreateScene("2_Loading");
-    save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
-    save->Bind(*store, engine->GetLog(), nullptr);
-    auto& accessor = loading.CreateObject("Resources").AddComponent<AssetAccessor>();
-    accessor.gameSettings.SetPath(std::string(kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor.gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
-    settings = AssetAccessor::Instance()->GameSettings();
-    ASSERT_NE(settings, nullptr);
+    ConnectEngine(ShippedContentDef());
+    CreateLoadingScene();
   }
   ~ProgressionRulesTest() override {
     DVR::FOOD_UNLOCKED_BY_LEVEL_PROGRESSION = false;
@@ -53,9 +42,6 @@ class ProgressionRulesTest : public test_support::SceneTest {
     for (int i = 0; i < count && i < static_cast<int>(entries.size()); ++i)
       entries[static_cast<std::size_t>(i)].progressionUnlock->SetIsLocked(*save, false);
   }
-
-  SaveDataManager* save = nullptr;
-  const GameSettings* settings = nullptr;
 };
 
 TEST_F(ProgressionRulesTest, TheAuthoredScheduleLoadsAsCharacterAndFoodUnlocks) {

@@ -28,7 +28,7 @@
 #include "game/ui/coin_collection_anim_ui.h"
 #include "game/ui/localization_manager.h"
 #include "game/world/food_data.h"
-#include "tests/support/scene_test.h"
+#include "tests/game/meta/meta_scene_test.h"
 
 namespace game {
 namespace {
@@ -42,14 +42,12 @@ constexpr int kBlaze = 4;        // rare, only through progression, second in th
 constexpr int kFirstFood = 301;  // always unlocked
 constexpr int kNextFood = 302;   // first in the schedule
 
-class ShopsTest : public test_support::SceneTest {
+class ShopsTest : public MetaSceneTest {
  protected:
-  ShopsTest() : SceneTest("shops") {}
-  ~ShopsTest() override { ShutdownEngine(); }
+  ShopsTest() : MetaSceneTest("shops") {}
 
   void Boot() {
-    GameDef def = MakeGameDef();
-    def.assetsDir = test_support::RepoRoot() / "assets";
+    GameDef def = ShippedContentDef();
     engine::AdServiceDef ads;
     ads.rewardedVideoSeconds = 0.5f;
     def.adService = ads;
@@ -59,20 +57,9 @@ class ShopsTest : public test_support::SceneTest {
     ui = engine->GetModule<engine::UiEventSystem>();
     ui->SetScreenSize({1080.0f, 1920.0f});
     adService = engine->GetModule<engine::AdService>();
-    auto& loading = engine->Scenes().CreateScene("2_Loading");
-    save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
-    save->Bind(*store, engine->GetLog(), nullptr);
-    loading.CreateObject("GameSessionEvents").AddComponent<GameSessionEvents>();
-    auto& accessor = loading.CreateObject("Resources").AddComponent<AssetAccessor>();
-    accessor.gameSettings.SetPath(std::string(kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor.gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
-    settings = AssetAccessor::Instance()->GameSettings();
-    ASSERT_NE(settings, nullptr);
-    engine::Scene& game = CreateGameScene();
-    hub = &game.CreateObject("GameEvents").AddComponent<GameEvents>();
-    game.CreateObject("AdManager").AddComponent<AdManager>();
+    CreateLoadingScene();
+    if (HasFatalFailure()) return;
+    engine::Scene& game = CreateMetaGameScene();
     localization = &game.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
     // As the level start leaves it: the first character and food unlocked.
     save->SetCharacterUnlocked(1, true);
@@ -168,9 +155,6 @@ class ShopsTest : public test_support::SceneTest {
 
   engine::UiEventSystem* ui = nullptr;
   engine::AdService* adService = nullptr;
-  SaveDataManager* save = nullptr;
-  const GameSettings* settings = nullptr;
-  GameEvents* hub = nullptr;
   LocalizationManager* localization = nullptr;
   engine::GameObject* canvas = nullptr;
   engine::GameObject* characterShop = nullptr;
