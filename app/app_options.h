@@ -33,6 +33,9 @@ struct AppOptions {
   bool dumpSave = false;
   bool dumpRemote = false;
   bool verbose = false;
+  // --accessibility: options turned on in the save at start, as the player
+  // would on the settings panel (their command-line names).
+  std::vector<std::string> accessibility;
 };
 
 // Parses argv. Returns an exit code when the program should stop at once

@@ -486,6 +486,27 @@ void Bot::OnFight() {
   float slack = 1.0f - def_.skill;
   int punchInterval = 3 + static_cast<int>(slack * slack * slack * 300.0f);
   int gaugeInterval = 2 + static_cast<int>(slack * slack * 20.0f);
+  // A player who has hold-to-punch on keeps the finger down for the whole
+  // fight, lifting it only to press the island's collect button.
+  if (auto* save = game::SaveDataManager::SceneInstance();
+      save && save->Accessibility(game::AccessibilityOption::HoldToPunch)) {
+    auto* collect = engine_.FindObjectOfType<game::IslandUnlockCollectPanel>();
+    if (collect && collect->Shown() && !collect->Collected()) {
+      if (held_) {
+        ReleaseIfHeld();
+        return;
+      }
+      TapButton(game::ScreenType::Game, collect->collectButton.Get(),
+                "IslandCollect/CollectButton");
+      return;
+    }
+    auto* input = engine_.GetModule<engine::Input>();
+    if (!held_ && input) {
+      input->Program().Press(centre);
+      held_ = true;
+    }
+    return;
+  }
   if (fight->SlowMoStarted() && !fight->SlowMoDone()) {
     if (framesSinceTap_ >= gaugeInterval) Tap(centre);
     return;
