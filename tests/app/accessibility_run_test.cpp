@@ -13,7 +13,9 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/bot.h"
 #include "app/game_app.h"
+#include "game/boss/boss_fight_state.h"
 #include "game/core/save_data_manager.h"
 #include "game/level/bonus_distance_block.h"
 #include "game/level/level_generator.h"
@@ -154,6 +156,24 @@ TEST(AccessibilityRun, AnUnknownOptionIsRefusedAndNothingRuns) {
   EXPECT_NE((run.out + run.err).find("sparkly is not an accessibility option"), std::string::npos)
       << run.out << run.err;
   EXPECT_FALSE(fs::exists(dir / "chompion.log"));
+}
+
+// A held finger punches at the rates the bot taps at with its default skill,
+// as the shipped game's fight is authored.
+TEST(AccessibilityRun, HoldToPunchTapsAtTheBotsDefaultRates) {
+  const fs::path dir = FreshDir("rates");
+  app::AppOptions options;
+  options.headless = true;
+  options.dataDir = dir.string();
+  app::GameApp game(options);
+  ASSERT_TRUE(game.Boot());
+  for (int i = 0; i < 600 && !game::BossFightState::SceneInstance(); ++i) game.Step(1.0f / 60.0f);
+  const auto* fight = game::BossFightState::SceneInstance();
+  ASSERT_NE(fight, nullptr);
+  const app::BotTapRates rates = app::TapRatesForSkill(app::AppOptions{}.botSkill);
+  EXPECT_EQ(fight->holdPunchFrames, rates.punchFrames);
+  EXPECT_EQ(fight->holdLaunchFrames, rates.launchFrames);
+  game.Quit();
 }
 
 // How a colour looks with one kind of cone missing (full-severity

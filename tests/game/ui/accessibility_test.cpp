@@ -1,6 +1,7 @@
 // The accessibility options on the game's own screens: the settings' panel
 // of switches, the left-handed layout and the larger text. Each option must
 // change what it names and nothing else.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -206,7 +207,9 @@ TEST_F(AccessibilityTest, LargerTextScalesEveryTextAndNothingElse) {
   save->SetAccessibility(AccessibilityOption::LargeText, true);
   const auto after = engine::CollectUiDrawItems(*engine);
   ASSERT_EQ(after.size(), before.size());
+  const float width = engine->GetModule<engine::UiEventSystem>()->ScreenSize().x;
   int texts = 0;
+  int clamped = 0;
   for (std::size_t i = 0; i < before.size(); ++i) {
     const engine::UiDrawItem& was = before[i];
     const engine::UiDrawItem& now = after[i];
@@ -221,11 +224,17 @@ TEST_F(AccessibilityTest, LargerTextScalesEveryTextAndNothingElse) {
     const float scale = scaler->largeTextScale;
     EXPECT_FLOAT_EQ(now.fontSize, was.fontSize * scale);
     // The box grows as much, so the lines break where they did, about the
-    // point the alignment holds: a left-aligned label keeps its left edge.
-    EXPECT_NEAR(now.rect.width, was.rect.width * scale, 0.01f);
+    // point the alignment holds (a left-aligned label keeps its left edge),
+    // but never past the screen's sides.
     const float hold = 0.5f * static_cast<float>(engine::AnchorColumn(was.alignment));
-    EXPECT_NEAR(now.rect.x + hold * now.rect.width, was.rect.x + hold * was.rect.width, 0.01f);
+    const float at = was.rect.x + hold * was.rect.width;
+    const float left = std::max(at - hold * was.rect.width * scale, 0.0f);
+    const float right = std::min(at + (1.0f - hold) * was.rect.width * scale, width);
+    EXPECT_NEAR(now.rect.x, left, 0.01f);
+    EXPECT_NEAR(now.rect.x + now.rect.width, right, 0.01f);
+    if (right - left < was.rect.width * scale - 0.01f) ++clamped;
   }
+  EXPECT_GT(clamped, 0) << "a line as wide as the screen stays on it";
   EXPECT_GT(texts, 5);
 
   save->SetAccessibility(AccessibilityOption::LargeText, false);
