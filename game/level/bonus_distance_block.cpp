@@ -10,6 +10,10 @@ namespace game {
 
 void BonusDistanceBlock::OnCreate() {
   levelSegment_.Reset(GetComponent<LevelSegment>());
+  // Until the level gives it one, the block's colour is the one it was made with.
+  if (!partsToColor.empty())
+    if (engine::MeshRenderer* part = partsToColor.front().Get())
+      currentColor_ = part->GetMaterial().BaseColor();
   if (const engine::TextLabel* label = distanceText.Get()) {
     fadeStart_ = label->fadeStartDistance;
     fadeEnd_ = label->fadeEndDistance;
