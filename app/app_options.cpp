@@ -10,6 +10,8 @@
 #include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
+#include "game/core/accessibility_option.h"
+
 namespace app {
 
 namespace {
@@ -101,6 +103,16 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
           },
           "success|info-error:N|launch-error:N"));
   cli.add_flag("-v,--verbose", o.verbose, "Log every message to the console");
+  cli.add_option("--accessibility", o.accessibility,
+                 "Turn accessibility options on in the save: left-handed, hold-to-punch, "
+                 "reduced-motion, colour-blind, large-text (comma-separated)")
+      ->delimiter(',')
+      ->check(CLI::Validator(
+          [](std::string& name) -> std::string {
+            if (game::ParseAccessibilityOption(name)) return {};
+            return fmt::format("{} is not an accessibility option", name);
+          },
+          "OPTION"));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -43,6 +43,9 @@ struct AppOptions {
   std::optional<engine::LocalDateTime> now;
   // --review: how the local review service answers.
   engine::ReviewOutcome review;
+  // --accessibility: options turned on in the save at start, as the player
+  // would on the settings panel (their command-line names).
+  std::vector<std::string> accessibility;
 };
 
 // Parses argv. Returns an exit code when the program should stop at once

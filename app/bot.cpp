@@ -488,16 +488,43 @@ void Bot::Tap(glm::vec2 at) {
   framesSinceTap_ = 0;
 }
 
+BotTapRates TapRatesForSkill(float skill) {
+  // A quick player taps about ten times a second, and as fast as a finger
+  // goes while the kick's slow motion fills the launch gauge.
+  const float slack = 1.0f - skill;
+  return {3 + static_cast<int>(slack * slack * slack * 300.0f),
+          2 + static_cast<int>(slack * slack * 20.0f)};
+}
+
 void Bot::OnFight() {
   auto* fight = game::BossFightState::SceneInstance();
   if (!fight) return;
   glm::vec2 screen = Screen();
   glm::vec2 centre{screen.x * 0.5f, screen.y * 0.45f};
-  // A quick player taps about ten times a second, and as fast as a finger
-  // goes while the kick's slow motion fills the launch gauge.
-  float slack = 1.0f - def_.skill;
-  int punchInterval = 3 + static_cast<int>(slack * slack * slack * 300.0f);
-  int gaugeInterval = 2 + static_cast<int>(slack * slack * 20.0f);
+  const BotTapRates rates = TapRatesForSkill(def_.skill);
+  const int punchInterval = rates.punchFrames;
+  const int gaugeInterval = rates.launchFrames;
+  // A player who has hold-to-punch on keeps the finger down for the whole
+  // fight, lifting it only to press the island's collect button.
+  if (auto* save = game::SaveDataManager::SceneInstance();
+      save && save->Accessibility(game::AccessibilityOption::HoldToPunch)) {
+    auto* collect = engine_.FindObjectOfType<game::IslandUnlockCollectPanel>();
+    if (collect && collect->Shown() && !collect->Collected()) {
+      if (held_) {
+        ReleaseIfHeld();
+        return;
+      }
+      TapButton(game::ScreenType::Game, collect->collectButton.Get(),
+                "IslandCollect/CollectButton");
+      return;
+    }
+    auto* input = engine_.GetModule<engine::Input>();
+    if (!held_ && input) {
+      input->Program().Press(centre);
+      held_ = true;
+    }
+    return;
+  }
   if (fight->SlowMoStarted() && !fight->SlowMoDone()) {
     if (framesSinceTap_ >= gaugeInterval) Tap(centre);
     return;

@@ -41,6 +41,15 @@ struct BotDef {
   bool shop = false;
 };
 
+// Frames between the bot's taps in the boss fight: while punching (and at
+// the final taps), and while the kick's slow motion fills the launch gauge.
+// A quicker player (a higher skill) taps more often.
+struct BotTapRates {
+  int punchFrames = 0;
+  int launchFrames = 0;
+};
+BotTapRates TapRatesForSkill(float skill);
+
 // What the bot bought in the shops over the run.
 struct BotPurchases {
   int charactersBought = 0;

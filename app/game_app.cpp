@@ -113,6 +113,7 @@ bool GameApp::Boot() {
   }
   engine_->Scenes().SetBuildList(std::move(entries));
   if (options_.level) StartAtLevel(*options_.level);
+  TurnOnAccessibility();
   engine_->Scenes().LoadScene(0);
   return true;
 }
@@ -126,6 +127,20 @@ void GameApp::StartAtLevel(int level) {
     return;
   }
   engine_->GetLog().Infof("app: starting at level {}", level);
+}
+
+void GameApp::TurnOnAccessibility() {
+  if (options_.accessibility.empty()) return;
+  auto* store = engine_->GetModule<engine::PreferenceStore>();
+  for (const std::string& name : options_.accessibility) {
+    const auto option = game::ParseAccessibilityOption(name);
+    if (!option) continue;  // the command line refuses unknown names
+    if (!store || !store->SetInt(game::AccessibilityKey(*option), 1)) {
+      engine_->GetLog().Errorf("app: cannot turn on {}: the save cannot be written", name);
+      continue;
+    }
+    engine_->GetLog().Infof("app: accessibility option {} is on", name);
+  }
 }
 
 void GameApp::InstallAudioRecording() {

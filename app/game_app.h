@@ -53,6 +53,7 @@ class GameApp {
   void InstallAudioRecording();
   void FinishAudioRecording();
   void StartAtLevel(int level);
+  void TurnOnAccessibility();
   AppOptions options_;
   std::filesystem::path dataDir_;
   std::unique_ptr<engine::Engine> engine_;

@@ -67,6 +67,10 @@ UiEventSystem::~UiEventSystem() {
   engine_.RemoveSystem(layoutSystem_);
 }
 
+void UiEventSystem::SetTextScale(float scale) {
+  textScale_ = scale > 0.0f ? scale : 1.0f;
+}
+
 void UiEventSystem::SetScreenSize(glm::vec2 pixels) {
   // NaN reads as one pixel too.
   screenSize_ = {pixels.x >= 1.0f ? pixels.x : 1.0f, pixels.y >= 1.0f ? pixels.y : 1.0f};

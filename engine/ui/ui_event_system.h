@@ -66,6 +66,12 @@ class UiEventSystem {
   glm::vec2 ScreenSize() const { return screenSize_; }
   // Sizes below one pixel are taken as one.
   void SetScreenSize(glm::vec2 pixels);
+  // Every Text is drawn at its font size times this (1 by default): the
+  // player's larger-text choice. Its drawn box grows as much about the point
+  // its alignment holds, so lines break where they did; layout and hit areas
+  // stay as authored. Values not above 0 (and NaN) read as 1.
+  void SetTextScale(float scale);
+  float TextScale() const { return textScale_; }
 
   // Lays out every canvas and brings widget visuals up to date. The engine
   // runs it once a frame, after OnLateUpdate.
@@ -121,6 +127,7 @@ class UiEventSystem {
 
   Engine& engine_;
   glm::vec2 screenSize_;
+  float textScale_ = 1.0f;
   std::uint64_t canvasesStamp_ = 0;
   bool canvasesKnown_ = false;
   std::vector<Canvas*> canvases_;  // unsorted: the order is sorted on each use

@@ -8,6 +8,7 @@
 #include "game/boss/boss.h"
 #include "game/character/player_character.h"
 #include "game/core/game_settings.h"
+#include "game/core/save_data_manager.h"
 #include "game/flow/game_lost_state.h"
 #include "game/flow/game_won_state.h"
 #include "game/flow/level_manager.h"
@@ -24,6 +25,12 @@ void AddOnce(EventWrapper<Args...>& event, C* owner, void (C::*method)(Args...))
 
 }  // namespace
 
+void BossFightState::Fields(engine::FieldVisitor& v) {
+  v("holdPunchFrames", holdPunchFrames, engine::IntRange(1, 600));
+  v("holdLaunchFrames", holdLaunchFrames, engine::IntRange(1, 600));
+  v("reducedMotionSlowMotionTimeScale", reducedMotionSlowMotionTimeScale);
+}
+
 void BossFightState::OnCreate() {
   SetEnabled(false);
 }
@@ -32,6 +39,7 @@ void BossFightState::OnEnable() {
   if (GameEvents* hub = GameEvents::SceneInstance()) hub->onBossFightStarted.Invoke();
   AddListeners();
   openinterval = false;
+  heldFrames_ = 0;
   const GameSettings* settings = CurrentGameSettings();
   timeToFinalTap = settings ? settings->TimeDelayForFinalTap() : 0.0f;
   // A boss whose health is gone already (a boss health of 0) is kicked by the
@@ -59,9 +67,22 @@ void BossFightState::AddListeners() {
   AddOnce(hub->onUnlockIslandHit, this, &BossFightState::OnUnlockIslandHit);
 }
 
-bool BossFightState::TapOccurred() const {
+bool BossFightState::TapOccurred() {
   const engine::Input* input = GetEngine().GetModule<engine::Input>();
-  return input && input->GetPointerDown();
+  if (!input) return false;
+  if (input->GetPointerDown()) {
+    heldFrames_ = 0;
+    return true;
+  }
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (!input->GetPointer() || !save || !save->Accessibility(AccessibilityOption::HoldToPunch)) {
+    heldFrames_ = 0;
+    return false;
+  }
+  const int interval = slowMoStarted && !slowMoDone ? holdLaunchFrames : holdPunchFrames;
+  if (++heldFrames_ < interval) return false;
+  heldFrames_ = 0;
+  return true;
 }
 
 // --- Each frame ---
@@ -154,7 +175,14 @@ void BossFightState::OnBossHealthUpdated() {
 void BossFightState::OnCharacterKickSlowMotionPointReached() {
   if (slowMoStarted) return;
   const GameSettings* settings = CurrentGameSettings();
-  GetEngine().GetTime().SetTimeScale(settings ? settings->PlayerKickSlowMotionTimeScale() : 1.0f);
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  // A shorter slow motion is a faster one; a scale that would stop the game
+  // (or run it backwards) is no slow motion at all and keeps the normal one.
+  const bool reducedMotion =
+      save && save->ReducedMotion() && reducedMotionSlowMotionTimeScale > 0.0f;
+  GetEngine().GetTime().SetTimeScale(reducedMotion ? reducedMotionSlowMotionTimeScale
+                                     : settings    ? settings->PlayerKickSlowMotionTimeScale()
+                                                   : 1.0f);
   slowMoStarted = true;
   const float fallGravity = settings ? settings->BossFallGravity() : -kNormalGravity;
   SetGravity(-fallGravity);

@@ -13,6 +13,14 @@
 // reached. timeDelayForFinalTap seconds later (onTimeDelayForFinalPunchOver)
 // up to two final taps, at least one second apart, push the flying boss.
 //
+// With the player's hold-to-punch option a finger held down taps by itself:
+// every holdPunchFrames frames while punching (and after the kick), every
+// holdLaunchFrames frames while the slow motion fills the gauge, counted
+// from the last tap, pressed or held. These are the steady rates of a quick
+// tapper, so holding plays as tapping at that rate does. With the reduced
+// motion option the kick's slow motion runs at reducedMotionSlowMotionTimeScale,
+// so it is over sooner.
+//
 // It leaves for the won state once the boss is in the water and an
 // interstitial flow has completed, or when the character of an unlock island
 // the boss hit has been collected; for the lost state when the player's
@@ -65,13 +73,20 @@ class BossFightState : public SceneSingleton<BossFightState> {
   // A final tap was accepted less than a second ago.
   bool OpenInterval() const { return openinterval; }
 
+  // --- Authored ---
+  int holdPunchFrames = 5;
+  int holdLaunchFrames = 2;
+  float reducedMotionSlowMotionTimeScale = 0.5f;
+
+  void Fields(engine::FieldVisitor& v) override;
   void OnCreate() override;
   void OnEnable() override;
   void OnUpdate() override;
 
  private:
   void AddListeners();
-  bool TapOccurred() const;
+  // A press this frame, or (with hold-to-punch) a held finger's due tap.
+  bool TapOccurred();
   void FinalTapStep(bool tap);
   void LaunchPowerStep(bool tap);
   template <class Next>
@@ -105,6 +120,7 @@ class BossFightState : public SceneSingleton<BossFightState> {
   bool openinterval = false;
   engine::SequenceId co = 0;  // 0: not started
   bool interstitialPending_ = false;
+  int heldFrames_ = 0;  // frames the finger has been held since its last tap
   engine::Ref<PlayerCharacter> character_;
 };
 

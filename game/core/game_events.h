@@ -131,7 +131,8 @@ using EventWrapper = engine::EventWrapper<Args...>;
   X(onSettingsMenuOpened)                                        \
   X(onTooWeakCoinChestHit, CoinChest*)                           \
   X(onSceneAboutToBeReloaded)                                    \
-  X(onWaterColliderHit)
+  X(onWaterColliderHit)                                          \
+  X(onAccessibilityChanged)
 
 class GameEvents : public SceneSingleton<GameEvents> {
  public:

@@ -335,10 +335,19 @@ void SaveDataManager::SetHapticsEnabled(bool enabled) {
 }
 
 bool SaveDataManager::ReducedMotion() const {
-  return ReadFlag(save_keys::kReducedMotion, false);
+  return Accessibility(AccessibilityOption::ReducedMotion);
 }
 void SaveDataManager::SetReducedMotion(bool reduced) {
-  WriteFlag(save_keys::kReducedMotion, reduced);
+  SetAccessibility(AccessibilityOption::ReducedMotion, reduced);
+}
+
+bool SaveDataManager::Accessibility(AccessibilityOption option) const {
+  return ReadFlag(AccessibilityKey(option), false);
+}
+void SaveDataManager::SetAccessibility(AccessibilityOption option, bool on) {
+  const bool before = Accessibility(option);
+  if (WriteFlag(AccessibilityKey(option), on) && before != on)
+    Raise([](GameEvents& hub) { hub.onAccessibilityChanged.Invoke(); });
 }
 
 int SaveDataManager::NumberOfProgressionUnlocks() const {
@@ -406,7 +415,8 @@ nlohmann::ordered_json DumpSaveData(const SaveDataManager& save, const GameSetti
   out[std::string(save_keys::kCurrentLanguageName)] = save.CurrentLanguageName();
   out[std::string(save_keys::kAudioEnabled)] = save.AudioEnabled();
   out[std::string(save_keys::kHapticsEnabled)] = save.HapticsEnabled();
-  out[std::string(save_keys::kReducedMotion)] = save.ReducedMotion();
+  for (AccessibilityOption option : kAccessibilityOptions)
+    out[std::string(AccessibilityKey(option))] = save.Accessibility(option);
   out[std::string(save_keys::kNumberOfProgressionUnlocks)] = save.NumberOfProgressionUnlocks();
   out[std::string(save_keys::kTrialCharacterID)] = save.TrialCharacterID();
 

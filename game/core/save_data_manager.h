@@ -21,6 +21,7 @@
 #include "engine/base/log.h"
 #include "engine/base/time.h"
 #include "engine/prefs/preference_store.h"
+#include "game/core/accessibility_option.h"
 #include "game/core/scene_singleton.h"
 
 namespace game {
@@ -143,6 +144,10 @@ class SaveDataManager : public SceneSingleton<SaveDataManager> {
   // Off until the player turns it on; effects read it when they start.
   bool ReducedMotion() const;
   void SetReducedMotion(bool reduced);
+  // Every accessibility option (ReducedMotion among them): off until turned
+  // on. A write that changes the flag raises onAccessibilityChanged.
+  bool Accessibility(AccessibilityOption option) const;
+  void SetAccessibility(AccessibilityOption option, bool on);
   int NumberOfProgressionUnlocks() const;
   void SetNumberOfProgressionUnlocks(int count);
   bool GetTargetEnabled(int targetIndex) const;

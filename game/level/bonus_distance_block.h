@@ -3,6 +3,11 @@
 // segment. The boss landing on it multiplies the level's coins by its
 // multiplier. A small segment: its entrance and exit are the start and end
 // of the stretch of track it covers.
+//
+// With the player's colour-blind option on, the block shows the colour of
+// its place in colorBlindColors (a palette told apart by hue and by
+// lightness) instead of the level's colour, and its label never fades with
+// distance; turning the option off brings both back.
 #include <string>
 #include <vector>
 
@@ -24,9 +29,16 @@ class BonusDistanceBlock : public engine::Component {
   void SetScoreMultiplier(int multiplier);
   const std::string& DistanceText() const { return distanceText_; }
 
-  // Gives every part of partsToColor this colour.
+  // The level's colour for this block; every part of partsToColor shows it
+  // unless the colour-blind palette is in force.
   void SetCurrentColor(glm::vec4 color);
   glm::vec4 CurrentColor() const { return currentColor_; }
+  // The block's place in the row (from 0), which picks its colour-blind colour.
+  void SetPaletteIndex(int index);
+  // What the parts show now.
+  glm::vec4 ShownColor() const;
+  // Whether the label fades with distance now.
+  bool LabelFades() const;
 
   // The segment's entrance and exit; nullptr when the block has none.
   engine::Transform* StartPointTransform() const;
@@ -34,17 +46,25 @@ class BonusDistanceBlock : public engine::Component {
   LevelSegment* GetLevelSegment() const { return levelSegment_.Get(); }
 
   void OnCreate() override;
+  void OnDestroy() override;
   void Fields(engine::FieldVisitor& v) override;
 
   // The floating label that shows the multiplier.
   engine::Ref<engine::TextLabel> distanceText;
   std::vector<engine::Ref<engine::MeshRenderer>> partsToColor;
   int scoreMultiplier = 1;
+  std::vector<glm::vec4> colorBlindColors;
 
  private:
+  void ApplyLook();
+  bool ColorBlind() const;
+
   engine::Ref<LevelSegment> levelSegment_;
   std::string distanceText_;
   glm::vec4 currentColor_{1.0f};
+  int paletteIndex_ = 0;
+  float fadeStart_ = 0.0f;  // the label's authored fade distances
+  float fadeEnd_ = 0.0f;
 };
 
 }  // namespace game

@@ -216,6 +216,7 @@ void LevelGenerator::LayBonusBlocks(const GameSettings& settings) {
       return;
     }
     block->SetScoreMultiplier(i + 2);
+    block->SetPaletteIndex(i);
     if (!colors.empty())
       block->SetCurrentColor(colors[static_cast<std::size_t>(i) % colors.size()]);
     bonusDistanceBlocks_.emplace_back(block);

@@ -43,6 +43,9 @@ void SettingsMenuPanel::Fields(engine::FieldVisitor& v) {
   v("GDPRUIs", GDPRUIs);
   v("feedBack", feedBack);
   v("qq", qq);
+  v("accessibilityPanelButton", accessibilityPanelButton);
+  v("accessibilityPanelCloseButton", accessibilityPanelCloseButton);
+  v("accessibilityPanel", accessibilityPanel);
 }
 
 void SettingsMenuPanel::OnCreate() {
@@ -55,6 +58,7 @@ void SettingsMenuPanel::OnCreate() {
     t->onTweenComplete.AddListener(this, &SettingsMenuPanel::HandleOutroComplete);
   SetShown(settingsPanel, false);
   SetShown(languageSelectionPanel, false);
+  SetShown(accessibilityPanel, false);
 
   Wire(settingsPanelButton, this, &SettingsMenuPanel::Toggle);
   Wire(languagesPanelButton, this, &SettingsMenuPanel::ShowLanguagePanel);
@@ -64,6 +68,8 @@ void SettingsMenuPanel::OnCreate() {
   Wire(audioButton, this, &SettingsMenuPanel::ToggleAudio);
   Wire(hapticsButton, this, &SettingsMenuPanel::ToggleHaptics);
   Wire(GDPRButton, this, &SettingsMenuPanel::OpenPrivacySettings);
+  Wire(accessibilityPanelButton, this, &SettingsMenuPanel::ShowAccessibilityPanel);
+  Wire(accessibilityPanelCloseButton, this, &SettingsMenuPanel::HideAccessibilityPanel);
 
   const bool protectedRegion = InPrivacyConsentRegion();
   SetShown(withGDPRBg, protectedRegion);
@@ -120,6 +126,7 @@ void SettingsMenuPanel::Show() {
 
 void SettingsMenuPanel::Hide() {
   SetShown(languageSelectionPanel, false);
+  SetShown(accessibilityPanel, false);
   if (TransformTweener* outro = outroTransformTweener.Get()) {
     outro->ResetTweener();
     outro->SetEnabled(true);
@@ -136,6 +143,7 @@ void SettingsMenuPanel::InstantHide() {
   isTweening = false;
   SetShown(settingsPanel, false);
   SetShown(languageSelectionPanel, false);
+  SetShown(accessibilityPanel, false);
 }
 
 void SettingsMenuPanel::HandleIntroComplete() {
@@ -148,6 +156,7 @@ void SettingsMenuPanel::HandleOutroComplete() {
   isTweening = false;
   SetShown(settingsPanel, false);
   SetShown(languageSelectionPanel, false);
+  SetShown(accessibilityPanel, false);
 }
 
 void SettingsMenuPanel::ShowLanguagePanel() {
@@ -156,6 +165,14 @@ void SettingsMenuPanel::ShowLanguagePanel() {
 
 void SettingsMenuPanel::HideLanguagePanel() {
   SetShown(languageSelectionPanel, false);
+}
+
+void SettingsMenuPanel::ShowAccessibilityPanel() {
+  if (!isTweening) SetShown(accessibilityPanel, true);
+}
+
+void SettingsMenuPanel::HideAccessibilityPanel() {
+  SetShown(accessibilityPanel, false);
 }
 
 void SettingsMenuPanel::ToggleAudio() {

@@ -2,7 +2,8 @@
 // SettingsMenuPanel: the settings drop-down of the main menu: sound and
 // vibration switches, the language panel, the channel's privacy policy and
 // user agreement, the publisher's privacy settings (only where consent rules
-// apply), and the channel's own contact item ("vivo": feedback, "oppo": qq).
+// apply), the accessibility panel (one switch per accessibility option), and
+// the channel's own contact item ("vivo": feedback, "oppo": qq).
 //
 // The drop-down is hidden, showing, shown or hiding; the settings button is
 // refused while it shows or hides. Showing it raises onSettingsMenuOpened,
@@ -43,6 +44,9 @@ class SettingsMenuPanel : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> GDPRUIs;
   engine::Ref<engine::GameObject> feedBack;
   engine::Ref<engine::GameObject> qq;
+  engine::Ref<engine::Button> accessibilityPanelButton;
+  engine::Ref<engine::Button> accessibilityPanelCloseButton;
+  engine::Ref<engine::GameObject> accessibilityPanel;
 
   // The settings button's action; refused while showing or hiding, and
   // while something has blocked it (a shop's roulette that must not be
@@ -62,6 +66,8 @@ class SettingsMenuPanel : public engine::Component {
  private:
   void ShowLanguagePanel();
   void HideLanguagePanel();
+  void ShowAccessibilityPanel();
+  void HideAccessibilityPanel();
   void ToggleAudio();
   void ToggleHaptics();
   void OpenPrivacySettings();

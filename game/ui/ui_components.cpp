@@ -2,9 +2,12 @@
 
 #include "engine/core/engine.h"
 #include "game/presentation/audio_manager.h"
+#include "game/ui/accessibility_switch.h"
 #include "game/ui/evolve_pop.h"
 #include "game/ui/hide_on_first_touch.h"
 #include "game/ui/language_selection_panel.h"
+#include "game/ui/large_text_scale.h"
+#include "game/ui/left_handed_mirror.h"
 #include "game/ui/loading_progress_bar.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/localized_text.h"
@@ -32,6 +35,9 @@ void RegisterGameUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<LanguageOptionUI>("LanguageOptionUI");
   registry.Register<MainMenuPanel>("MainMenuPanel");
   registry.Register<SettingsMenuPanel>("SettingsMenuPanel");
+  registry.Register<AccessibilitySwitch>("AccessibilitySwitch");
+  registry.Register<LeftHandedMirror>("LeftHandedMirror");
+  registry.Register<LargeTextScale>("LargeTextScale");
 }
 
 void InstallScreenAudioHooks(engine::Engine& engine) {

@@ -445,7 +445,9 @@ TEST_F(SaveDataTest, DumpShowsEveryKeyWithItsDefaultAndNeverWrites) {
   EXPECT_EQ(dump["CurrentLanguageName"], "English");
   EXPECT_EQ(dump["AudioEnabled"], true);
   EXPECT_EQ(dump["HapticsEnabled"], true);
-  EXPECT_EQ(dump["ReducedMotion"], false);
+  for (const char* option :
+       {"LeftHanded", "HoldToPunch", "ReducedMotion", "ColorBlindColors", "LargeText"})
+    EXPECT_EQ(dump[option], false) << option;
   EXPECT_EQ(dump["IsFirstLaunch"], true);
   EXPECT_EQ(dump["NumberOfProgressionUnlocks"], -1);
   EXPECT_EQ(dump["UnlockCharacterStartID"], -1);
@@ -462,7 +464,7 @@ TEST_F(SaveDataTest, DumpShowsEveryKeyWithItsDefaultAndNeverWrites) {
   }
   EXPECT_EQ(dump["Food301Unlocked"], false);
   EXPECT_EQ(dump["Food302Unlocked"], false);
-  EXPECT_EQ(dump.size(), 18u + 3 * 7 + 2);
+  EXPECT_EQ(dump.size(), 22u + 3 * 7 + 2);
 }
 
 TEST_F(SaveDataTest, DumpShowsStoredValuesAndIDsOnlyTheStoreKnows) {

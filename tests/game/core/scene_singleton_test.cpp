@@ -86,10 +86,10 @@ TEST(GameEvents, DeclaresEveryEventInOrderAndTracesRaises) {
   Engine e({.logToConsole = false});
   auto& hub = e.CreateGameObject("Hub").AddComponent<game::GameEvents>();
   const auto& names = game::GameEvents::EventNames();
-  ASSERT_EQ(names.size(), 95u);
+  ASSERT_EQ(names.size(), 96u);
   EXPECT_EQ(names.front(), "onLevelGenerationStarted");
   EXPECT_EQ(names[9], "onPlayerHitObstacle");
-  EXPECT_EQ(names.back(), "onWaterColliderHit");
+  EXPECT_EQ(names.back(), "onAccessibilityChanged");
   std::vector<std::pair<std::string, std::string>> seen;
   hub.SetTrace([&](const std::string& n, const std::string& a) { seen.emplace_back(n, a); });
   hub.onCharacterUnlocked.Invoke(3);
