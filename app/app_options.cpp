@@ -80,10 +80,32 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   cli.add_flag("--dump-save", o.dumpSave, "Print the save data as JSON and exit (never writes)");
   cli.add_flag("--dump-remote", o.dumpRemote, "Print the remote variables in force and exit");
   cli.add_flag("-v,--verbose", o.verbose, "Log every message to the console");
+  cli.add_option("--record-input", o.recordInputPath,
+                 "Write every pointer and key event of the run, by frame, to replay it");
+  auto* replay = cli.add_option("--replay", o.replayPath,
+                                "Play a recorded run's input again (headless or in a window)");
+  cli.add_option("--gl-quality", o.glQuality,
+                 "(window) high, or low: no multisampling and no shadow map (software GL)")
+      ->check(CLI::IsMember({"high", "low"}));
+  cli.add_option("--gl", o.gl, "(window) core: OpenGL 3.3 core; es: OpenGL ES 3.0, as a phone")
+      ->check(CLI::IsMember({"core", "es"}));
+  // A replay brings the run's own seed, services and save; these would change it.
+  const std::vector<std::string> runOptions = {
+      "--bot", "--bot-skill", "--bot-rv",        "--bot-devcode", "--bot-shop",  "--seed",
+      "--ads", "--channel",   "--remote-config", "--level",       "--debug-menu"};
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
+  }
+  if (replay->count() > 0) {
+    for (const std::string& name : runOptions) {
+      if (cli.get_option(name)->count() == 0) continue;
+      std::cerr << fmt::format(
+          "app: {} cannot be used with --replay: the replay plays the run as it was recorded\n",
+          name);
+      return 2;
+    }
   }
   if (o.botDevcode) o.debugMenu = true;
   // Each of these modes does one job and exits; two at once would run only one.

@@ -1,10 +1,13 @@
 #pragma once
 // The command line, as a plain struct. See the README for each option.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace app {
+
+struct InputReplay;
 
 struct AppOptions {
   bool headless = false;
@@ -33,6 +36,12 @@ struct AppOptions {
   bool dumpSave = false;
   bool dumpRemote = false;
   bool verbose = false;
+  std::string recordInputPath;     // --record-input: every input event of the run, to replay it
+  std::string replayPath;          // --replay: play a recorded run's input again
+  std::string glQuality = "high";  // --gl-quality low: no multisampling, no shadow map
+  std::string gl = "core";         // --gl es: an OpenGL ES 3.0 context, as on a phone
+  // The replay read from replayPath before anything runs (Run reads it).
+  std::shared_ptr<const InputReplay> replay;
 };
 
 // Parses argv. Returns an exit code when the program should stop at once
