@@ -127,6 +127,7 @@ bool Renderer::Impl::Init() {
     log.Infof(
         "render: {} draws on the CPU (software GL); multisampling and shadows cost frame time here",
         this->rendererName);
+  log.Infof("render: {}", QualityText());
   overlay->SetQualityLine(QualityText());
   return true;
 }
