@@ -222,6 +222,14 @@ void GameApp::RecordAction(ReplayAction action) {
 }
 
 void GameApp::PlayReplayActions(int frame) {
+  // The widgets lay out for the recorded screen too (a window sets theirs
+  // from its own drawable when it draws).
+  const auto& input = replay_->input;
+  auto* ui = engine_->GetModule<engine::UiEventSystem>();
+  for (; nextReplayScreen_ < input.size() && input[nextReplayScreen_].frame <= frame;
+       ++nextReplayScreen_)
+    if (ui && input[nextReplayScreen_].kind == engine::InputRecord::Kind::ScreenSize)
+      ui->SetScreenSize(input[nextReplayScreen_].position);
   const auto& actions = replay_->actions;
   for (; nextReplayAction_ < actions.size() && actions[nextReplayAction_].frame <= frame;
        ++nextReplayAction_)

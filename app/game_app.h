@@ -85,6 +85,7 @@ class GameApp {
   bool quit_ = false;
   std::shared_ptr<const InputReplay> replay_;
   std::size_t nextReplayAction_ = 0;
+  std::size_t nextReplayScreen_ = 0;
   ReplayWriter inputRecording_;
   float recordedDelta_ = -1.0f;
   // The time scale kept aside while the window has no focus.

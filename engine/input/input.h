@@ -117,7 +117,7 @@ class Input {
   using Recorder = std::function<void(const InputRecord&)>;
   void SetRecorder(Recorder recorder);
   // Plays `records` (sorted by frame) at their frames, in place of every
-  // other source, until the last one has played.
+  // other source, for the rest of the run.
   void SetReplay(std::vector<InputRecord> records);
   bool Replaying() const { return replaying_; }
 
