@@ -113,6 +113,19 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
             return fmt::format("{} is not an accessibility option", name);
           },
           "OPTION"));
+  cli.add_option("--record-input", o.recordInputPath,
+                 "Write every pointer and key event of the run, by frame, to replay it");
+  auto* replay = cli.add_option("--replay", o.replayPath,
+                                "Play a recorded run's input again (headless or in a window)");
+  cli.add_option("--gl-quality", o.glQuality,
+                 "(window) high, or low: no multisampling and no shadow map (software GL)")
+      ->check(CLI::IsMember({"high", "low"}));
+  cli.add_option("--gl", o.gl, "(window) core: OpenGL 3.3 core; es: OpenGL ES 3.0, as a phone")
+      ->check(CLI::IsMember({"core", "es"}));
+  // A replay brings the run's own seed, services and save; these would change it.
+  const std::vector<std::string> runOptions = {
+      "--bot", "--bot-skill", "--bot-rv",        "--bot-devcode", "--bot-shop",  "--seed",
+      "--ads", "--channel",   "--remote-config", "--level",       "--debug-menu", "--now", "--accessibility"};
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -120,6 +133,15 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   }
   if (!nowText.empty()) o.now = engine::ParseLocalDateTime(nowText);
   if (!reviewText.empty()) o.review = *engine::ParseReviewOutcome(reviewText);
+  if (replay->count() > 0) {
+    for (const std::string& name : runOptions) {
+      if (cli.get_option(name)->count() == 0) continue;
+      std::cerr << fmt::format(
+          "app: {} cannot be used with --replay: the replay plays the run as it was recorded\n",
+          name);
+      return 2;
+    }
+  }
   if (o.botDevcode) o.debugMenu = true;
   // Each of these modes does one job and exits; two at once would run only one.
   std::vector<std::string> modes;

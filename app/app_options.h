@@ -1,5 +1,6 @@
 #pragma once
 // The command line, as a plain struct. See the README for each option.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "engine/services/review_service.h"
 
 namespace app {
+
+struct InputReplay;
 
 struct AppOptions {
   bool headless = false;
@@ -46,6 +49,12 @@ struct AppOptions {
   // --accessibility: options turned on in the save at start, as the player
   // would on the settings panel (their command-line names).
   std::vector<std::string> accessibility;
+  std::string recordInputPath;     // --record-input: every input event of the run, to replay it
+  std::string replayPath;          // --replay: play a recorded run's input again
+  std::string glQuality = "high";  // --gl-quality low: no multisampling, no shadow map
+  std::string gl = "core";         // --gl es: an OpenGL ES 3.0 context, as on a phone
+  // The replay read from replayPath before anything runs (Run reads it).
+  std::shared_ptr<const InputReplay> replay;
 };
 
 // Parses argv. Returns an exit code when the program should stop at once

@@ -636,7 +636,9 @@ bool Bot::OpenDebugMenu() {
     }
     case Devcode::Entry: {
       // The keyboard types into the entry the tap focused.
-      if (auto* ui = engine_.GetModule<engine::UiEventSystem>())
+      if (typeText_)
+        typeText_(std::to_string(kDevcodeLevel));
+      else if (auto* ui = engine_.GetModule<engine::UiEventSystem>())
         ui->TypeText(std::to_string(kDevcodeLevel));
       devcode_ = Devcode::Jump;
       devcodeFrames_ = 0;

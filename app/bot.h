@@ -4,6 +4,7 @@
 // where the food, coins and obstacles are, how big the monster is, where the
 // island ends. A seed makes it deterministic.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -60,6 +61,10 @@ struct BotPurchases {
 class Bot {
  public:
   Bot(engine::Engine& engine, BotDef def);
+  // Where the bot's keyboard types (the focused entry's text); by default
+  // straight into the widgets. The app sends it through its recording.
+  using TypeTextFunction = std::function<void(const std::string&)>;
+  void SetTypeText(TypeTextFunction typeText) { typeText_ = std::move(typeText); }
   // Decides this frame's input; call before the engine steps the frame.
   void Update();
   const BotPurchases& Purchases() const { return purchases_; }
@@ -134,6 +139,7 @@ class Bot {
   engine::Engine& engine_;
   BotDef def_;
   engine::Random random_;
+  TypeTextFunction typeText_;
   Phase phase_ = Phase::None;
   int phaseFrames_ = 0;
   bool held_ = false;

@@ -13,6 +13,7 @@
 #include "app/balance_report.h"
 #include "app/bot.h"
 #include "app/game_app.h"
+#include "app/input_replay.h"
 #include "app/run_summary.h"
 #include "app/window_front_end.h"
 #include "engine/prefs/preference_store.h"
@@ -153,7 +154,8 @@ int ReportAnalytics(const AppOptions& options) {
 int RunHeadless(const AppOptions& options) {
   GameApp game(options);
   if (!game.Boot()) return 2;
-  bool playing = options.bot || options.frames < 0;
+  const bool replaying = game.Replaying();
+  bool playing = options.bot || options.frames < 0 || replaying;
   RunSummary summary;
   LevelTally tally;
   const bool reporting = !options.reportPath.empty() || !options.reportPngPath.empty();
@@ -164,10 +166,11 @@ int RunHeadless(const AppOptions& options) {
     if (reporting) report.OnEvent(event, arg, ReadFacts(game, event));
   });
   std::unique_ptr<Bot> bot;
-  if (playing)
+  if (playing && !replaying)
     bot = std::make_unique<Bot>(
         game.GetEngine(),
         BotDef{options.seed, options.botSkill, options.botRv, options.botDevcode, options.botShop});
+  if (bot) bot->SetTypeText([&game](const std::string& text) { game.TypeText(text); });
   long long coinsAtStart = StoredCoins(game);
   auto start = std::chrono::steady_clock::now();
   int levelStartFrame = 0;
@@ -176,10 +179,11 @@ int RunHeadless(const AppOptions& options) {
   for (int frame = 0;; ++frame) {
     if (options.frames >= 0 && frame >= options.frames) break;
     if (engine.QuitRequested()) break;
-    if (playing && options.frames < 0 && summary.levels >= options.levels) break;
+    if (replaying && game.ReplayDone()) break;
+    if (!replaying && playing && options.frames < 0 && summary.levels >= options.levels) break;
     if (bot) bot->Update();
     game.Step(kHeadlessFrame);
-    if (!playing) continue;
+    if (!playing || replaying) continue;  // a replay brings its own reloads
     if (tally.LevelsStarted() != lastLevelsStarted) {
       lastLevelsStarted = tally.LevelsStarted();
       levelStartFrame = frame;
@@ -195,7 +199,7 @@ int RunHeadless(const AppOptions& options) {
         engine.GetLog().Warning("app: the level ran too long; reloading it");
         tally.EndLevel(summary);
         if (reporting) report.EndLevel(ReadFacts(game, ""), /*capped=*/true);
-        loader->LoadGameScene();
+        game.ReloadLevel();
         levelStartFrame = frame;
       }
     }
@@ -237,6 +241,44 @@ int Run(const AppOptions& options) {
   if (options.dumpRemote) return DumpRemote(options);
   if (options.dumpLevel) return DumpLevel(options);
   if (!options.reportAnalyticsPath.empty()) return ReportAnalytics(options);
+  if (!options.replayPath.empty()) {
+    AppOptions replayOptions = options;
+    if (std::optional<std::string> error = LoadReplay(replayOptions)) {
+      std::cerr << "app: " << *error << "\n";
+      return 2;
+    }
+    return RunPlay(replayOptions);
+  }
+  return RunPlay(options);
+}
+
+std::optional<std::string> LoadReplay(AppOptions& options) {
+  auto read = ReadReplay(options.replayPath);
+  if (auto* error = std::get_if<std::string>(&read)) return *error;
+  auto replay = std::make_shared<InputReplay>(std::move(std::get<InputReplay>(read)));
+  const ReplayHeader& h = replay->header;
+  const std::string build = ThisBuildId();
+  if (h.build != build)
+    return fmt::format(
+        "{}: recorded by build {}, this is build {}; a replay plays only in the build that "
+        "recorded it",
+        options.replayPath, h.build, build);
+  const std::string content = HashContentFolder(GameApp::FindAssetsDir(options));
+  if (h.content != content)
+    return fmt::format(
+        "{}: recorded on other content (hash {}, this content folder is {}); a replay plays only "
+        "on the content it was recorded on",
+        options.replayPath, h.content, content);
+  options.seed = h.seed;
+  options.ads = h.ads;
+  options.channel = h.channel;
+  options.debugMenu = h.debugMenu;
+  options.remoteConfig.clear();
+  options.replay = std::move(replay);
+  return std::nullopt;
+}
+
+int RunPlay(const AppOptions& options) {
   bool windowed = !options.headless && (DisplayAvailable() || !options.screenshotPath.empty());
   if (windowed) {
     int code = RunWindowed(options);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/input_replay.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/templates.h"
 #include "engine/audio/audio_device.h"
@@ -32,6 +33,22 @@ class GameApp {
   // Runs the quit hooks (so nothing stored is lost) once.
   void Quit();
 
+  // What the window front end and the runners do besides stepping, through
+  // here so a recording holds it and a replay does it again. While a replay
+  // plays, the live calls are ignored: the replay brings its own.
+  // Losing focus pauses the game and its sound and flushes the save; gaining
+  // it puts the time scale in force back.
+  void SetFocus(bool focused);
+  // Text typed into the focused entry (the debug menu's), its backspace and
+  // its submit (Key::Backspace, Key::Enter; other keys are not edits).
+  void TypeText(const std::string& text);
+  void EditEntry(engine::Key key);
+  // The headless runner's way out of a stuck level: the game scene again.
+  bool ReloadLevel();
+  bool Replaying() const { return replay_ != nullptr; }
+  // The replay has stepped its last frame.
+  bool ReplayDone() const;
+
   engine::Engine& GetEngine() { return *engine_; }
   engine::Assets& GetAssets() { return *assets_; }
   const AppOptions& Options() const { return options_; }
@@ -54,6 +71,10 @@ class GameApp {
   void FinishAudioRecording();
   void StartAtLevel(int level);
   void TurnOnAccessibility();
+  void StartRecordingInput();
+  void PlayReplayActions(int frame);
+  void ApplyAction(const ReplayAction& action);
+  void RecordAction(ReplayAction action);
   AppOptions options_;
   std::filesystem::path dataDir_;
   std::unique_ptr<engine::Engine> engine_;
@@ -63,6 +84,14 @@ class GameApp {
   engine::WavWriter wav_;
   std::vector<EventObserver> observers_;
   bool quit_ = false;
+  std::shared_ptr<const InputReplay> replay_;
+  std::size_t nextReplayAction_ = 0;
+  std::size_t nextReplayScreen_ = 0;
+  ReplayWriter inputRecording_;
+  float recordedDelta_ = -1.0f;
+  // The time scale kept aside while the window has no focus.
+  bool focusPaused_ = false;
+  float focusSavedScale_ = 1.0f;
 };
 
 }  // namespace app

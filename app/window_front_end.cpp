@@ -27,28 +27,6 @@ namespace {
 constexpr int kDefaultScreenshotFrames = 60;
 constexpr float kLongestFrame = 0.1f;  // a stall (dragging the window) is not game time
 
-// Losing focus pauses the game and its sound; the time scale in force is
-// kept aside and put back when focus returns.
-class FocusPause {
- public:
-  void Lost(engine::Time& time, engine::Audio* audio) {
-    if (paused_) return;
-    paused_ = true;
-    saved_ = time.TimeScale();
-    time.SetTimeScale(0.0f);
-    if (audio) audio->SetPaused(true);
-  }
-  void Gained(engine::Time& time, engine::Audio* audio) {
-    if (!paused_) return;
-    paused_ = false;
-    time.SetTimeScale(saved_);
-    if (audio) audio->SetPaused(false);
-  }
-
- private:
-  bool paused_ = false;
-  float saved_ = 1.0f;
-};
 }  // namespace
 
 void ApplyCursorSetting(engine::Window& window, const game::GameSettings* settings) {
@@ -60,21 +38,25 @@ int RunWindowed(const AppOptions& options) {
   engine::Log startupLog;
   startupLog.SetConsoleEnabled(true);
   engine::WindowDef windowDef;
+  if (options.gl == "es") windowDef.profile = engine::GlProfile::Es30;
   auto window = engine::Window::Create(windowDef, startupLog);
   if (!window) return -1;
 
   GameApp game(options, GameApp::StoreAccess::ReadWrite,
                engine::OpenSdlMixerAudioDevice({}, startupLog));
   engine::Engine& engine = game.GetEngine();
-  auto renderer = engine::Renderer::Create({}, engine.GetLog());
+  engine::RendererDef rendererDef;
+  if (options.glQuality == "low") {
+    rendererDef.msaaSamples = 0;
+    rendererDef.shadowMapSize = 0;
+  }
+  auto renderer = engine::Renderer::Create(rendererDef, engine.GetLog());
   if (!renderer) {
     std::cerr << "app: the renderer could not start; see the log in " << game.DataDir() << "\n";
     return 2;
   }
   auto& scenes = engine::SceneRenderer::Install(engine, *renderer);
   auto* input = engine.GetModule<engine::Input>();
-  auto* audio = engine.GetModule<engine::Audio>();
-  auto* ui = engine.GetModule<engine::UiEventSystem>();
   auto resize = [&](glm::ivec2 drawable) {
     scenes.SetViewportSize(drawable);
     if (input) input->SetScreenSize(glm::vec2(drawable));
@@ -88,12 +70,12 @@ int RunWindowed(const AppOptions& options) {
   if (options.bot)
     bot = std::make_unique<Bot>(engine, BotDef{options.seed, options.botSkill, options.botRv,
                                                options.botDevcode, options.botShop});
+  if (bot) bot->SetTypeText([&game](const std::string& text) { game.TypeText(text); });
   bool screenshot = !options.screenshotPath.empty();
   int screenshotFrames = options.frames > 0 ? options.frames : kDefaultScreenshotFrames;
 
   engine::EventPump pump(*window);
   std::vector<engine::PlatformEvent> events;
-  FocusPause pause;
   auto last = std::chrono::steady_clock::now();
   int exitCode = 0;
   for (int frame = 0;; ++frame) {
@@ -107,29 +89,25 @@ int RunWindowed(const AppOptions& options) {
           quit = true;
           break;
         case engine::PlatformEventType::FocusLost:
-          pause.Lost(engine.GetTime(), audio);
-          // The player may not come back: what is queued goes to the disk now.
-          if (auto* store = engine.GetModule<engine::PreferenceStore>()) store->Flush();
+          game.SetFocus(false);
+          if (input) input->PushPlatformEvent(e);  // lets go of the pointer and keys
           break;
         case engine::PlatformEventType::FocusGained:
-          pause.Gained(engine.GetTime(), audio);
+          game.SetFocus(true);
           break;
         case engine::PlatformEventType::Resized:
           resize(e.size);
           break;
         case engine::PlatformEventType::TextInput:
           // Typed text goes to the focused entry (the debug menu's).
-          if (ui) ui->TypeText(e.text);
+          game.TypeText(e.text);
           break;
         default:
-          if (ui && e.type == engine::PlatformEventType::KeyDown && ui->FocusedInputField()) {
-            if (e.key == engine::Key::Backspace) ui->Backspace();
-            if (e.key == engine::Key::Enter) ui->Submit();
-          }
+          if (e.type == engine::PlatformEventType::KeyDown) game.EditEntry(e.key);
           if (input) input->PushPlatformEvent(e);
       }
     }
-    if (quit || engine.QuitRequested()) break;
+    if (quit || engine.QuitRequested() || game.ReplayDone()) break;
     if (!screenshot && options.frames >= 0 && frame >= options.frames) break;
 
     auto now = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include "engine/input/input.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -35,7 +36,7 @@ void ProgramInput::KeyUp(Key key) {
 // ---------------------------------------------------------------- input
 
 Input::Input(InputDef def) {
-  SetScreenSize(def.screenSize);
+  ApplyScreenSize(def.screenSize);
 }
 
 glm::vec2 Input::PointerFraction() const {
@@ -43,11 +44,16 @@ glm::vec2 Input::PointerFraction() const {
 }
 
 void Input::SetScreenSize(glm::vec2 size) {
+  if (!replaying_) ApplyScreenSize(size);
+}
+
+void Input::ApplyScreenSize(glm::vec2 size) {
   if (!(size.x >= 1.0f) || !(size.y >= 1.0f)) return;
   screenSize_ = size;
 }
 
 void Input::PushPlatformEvent(const PlatformEvent& e) {
+  if (replaying_) return;
   Event event{Kind::PointerMove, Source::Platform, e.pointerId, e.position, e.key};
   switch (e.type) {
     case PlatformEventType::PointerDown:
@@ -78,6 +84,83 @@ void Input::PushPlatformEvent(const PlatformEvent& e) {
   Enqueue(event);
 }
 
+void Input::SetRecorder(Recorder recorder) {
+  recorder_ = std::move(recorder);
+  recordedScreenSize_ = glm::vec2(0.0f);
+}
+
+void Input::SetReplay(std::vector<InputRecord> records) {
+  replay_ = std::move(records);
+  replayNext_ = 0;
+  replaying_ = true;
+  queue_.clear();
+}
+
+void Input::PlayReplay(int frame) {
+  // Whatever the other sources pushed is not part of the recorded run.
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                              [](const Event& e) { return e.source != Source::Replay; }),
+               queue_.end());
+  for (; replayNext_ < replay_.size() && replay_[replayNext_].frame <= frame; ++replayNext_) {
+    const InputRecord& r = replay_[replayNext_];
+    Kind kind = Kind::PointerMove;
+    switch (r.kind) {
+      case InputRecord::Kind::ScreenSize:
+        ApplyScreenSize(r.position);
+        continue;
+      case InputRecord::Kind::PointerDown:
+        kind = Kind::PointerDown;
+        break;
+      case InputRecord::Kind::PointerMove:
+        kind = Kind::PointerMove;
+        break;
+      case InputRecord::Kind::PointerUp:
+        kind = Kind::PointerUp;
+        break;
+      case InputRecord::Kind::KeyDown:
+        kind = Kind::KeyDown;
+        break;
+      case InputRecord::Kind::KeyUp:
+        kind = Kind::KeyUp;
+        break;
+      case InputRecord::Kind::ReleaseAll:
+        kind = Kind::ReleaseAll;
+        break;
+    }
+    Enqueue({kind, Source::Replay, r.pointerId, r.position, r.key});
+  }
+}
+
+void Input::Record(int frame, const Event& event) const {
+  InputRecord::Kind kind = InputRecord::Kind::PointerMove;
+  switch (event.kind) {
+    case Kind::PointerDown:
+      kind = InputRecord::Kind::PointerDown;
+      break;
+    case Kind::PointerMove:
+      kind = InputRecord::Kind::PointerMove;
+      break;
+    case Kind::PointerUp:
+      kind = InputRecord::Kind::PointerUp;
+      break;
+    case Kind::KeyDown:
+      kind = InputRecord::Kind::KeyDown;
+      break;
+    case Kind::KeyUp:
+      kind = InputRecord::Kind::KeyUp;
+      break;
+    case Kind::ReleaseAll:
+      kind = InputRecord::Kind::ReleaseAll;
+      break;
+  }
+  const bool pointer = kind == InputRecord::Kind::PointerDown ||
+                       kind == InputRecord::Kind::PointerMove ||
+                       kind == InputRecord::Kind::PointerUp;
+  const bool key = kind == InputRecord::Kind::KeyDown || kind == InputRecord::Kind::KeyUp;
+  recorder_({frame, kind, pointer ? event.pointerId : 0, pointer ? event.position : glm::vec2(0.0f),
+             key ? event.key : Key::Other});
+}
+
 void Input::SetScript(const InputScript& script) {
   script_ = script.Events();
   scriptNext_ = 0;
@@ -90,7 +173,14 @@ void Input::Update(int frame) {
   keysUp_.reset();
   frameStartPosition_ = position_;
 
-  for (; scriptNext_ < script_.size() && script_[scriptNext_].frame <= frame; ++scriptNext_) {
+  if (replaying_) PlayReplay(frame);
+  if (recorder_ && screenSize_ != recordedScreenSize_) {
+    recordedScreenSize_ = screenSize_;
+    recorder_({frame, InputRecord::Kind::ScreenSize, 0, screenSize_, Key::Other});
+  }
+
+  for (; !replaying_ && scriptNext_ < script_.size() && script_[scriptNext_].frame <= frame;
+       ++scriptNext_) {
     const ScriptedInputEvent& s = script_[scriptNext_];
     Kind kind = Kind::PointerMove;
     switch (s.action) {
@@ -116,7 +206,10 @@ void Input::Update(int frame) {
   // In arrival order; the first event that would undo a change made this
   // frame waits, with everything after it, for the next frame.
   std::size_t applied = 0;
-  while (applied < queue_.size() && Apply(queue_[applied])) ++applied;
+  while (applied < queue_.size() && Apply(queue_[applied])) {
+    if (recorder_) Record(frame, queue_[applied]);
+    ++applied;
+  }
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(applied));
 
   delta_ = position_ - (pointerDown_ ? pressPosition_ : frameStartPosition_);

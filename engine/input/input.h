@@ -14,6 +14,11 @@
 // one frame held, and a release. One pointer is followed at a time: the
 // first to go down; other fingers are ignored until it lifts.
 //
+// A run's input can be recorded and played back: a recorder sees each event
+// as the input stage applied it, with its frame, and a replay applies such a
+// list again at the same frames (while it plays, the other three sources are
+// dropped, so a stray mouse or a bot cannot change the run).
+//
 // Does not offer: multi-touch gestures, text entry, key repeat, a cursor of
 // its own, or any SDL type (the platform layer translates SDL events).
 //
@@ -21,6 +26,7 @@
 //   if (input.GetPointerDown()) start = input.PointerPosition();
 #include <bitset>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -36,6 +42,19 @@ class Input;
 struct InputDef {
   // Pixels; headless runs use the window's default portrait size.
   glm::vec2 screenSize{540.0f, 960.0f};
+};
+
+// One event as the input stage applied it. ScreenSize carries the screen's
+// pixels in `position`; it is recorded on the first frame and whenever the
+// size changed since the frame before.
+struct InputRecord {
+  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, ReleaseAll, ScreenSize };
+  int frame = 0;
+  Kind kind = Kind::PointerMove;
+  int pointerId = 0;
+  glm::vec2 position{0.0f};
+  Key key = Key::Other;
+  bool operator==(const InputRecord&) const = default;
 };
 
 // The bot's hand: what it pushes now is applied at the next frame's input stage.
@@ -80,7 +99,8 @@ class Input {
   bool GetKeyUp(Key key) const { return Bit(keysUp_, key); }
 
   glm::vec2 ScreenSize() const { return screenSize_; }
-  // Sizes below one pixel are ignored.
+  // Sizes below one pixel are ignored, and so is every size while a replay
+  // plays (it brings the recorded ones).
   void SetScreenSize(glm::vec2 size);
 
   // --- Sources ---
@@ -92,13 +112,22 @@ class Input {
   bool ScriptFinished() const { return scriptNext_ >= script_.size(); }
   ProgramInput& Program() { return program_; }
 
+  // --- Recording and replaying ---
+  // Called with every event applied from now on, in the order applied.
+  using Recorder = std::function<void(const InputRecord&)>;
+  void SetRecorder(Recorder recorder);
+  // Plays `records` (sorted by frame) at their frames, in place of every
+  // other source, for the rest of the run.
+  void SetReplay(std::vector<InputRecord> records);
+  bool Replaying() const { return replaying_; }
+
   // Applies the events due this frame. The input system calls it once per
   // frame with Time::frameCount.
   void Update(int frame);
 
  private:
   friend class ProgramInput;
-  enum class Source { Platform, Script, Program };
+  enum class Source { Platform, Script, Program, Replay };
   enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, ReleaseAll };
   struct Event {
     Kind kind = Kind::PointerMove;
@@ -118,12 +147,20 @@ class Input {
   bool ApplyPointerUp(const Event& event);
   bool ApplyKey(const Event& event, bool down);
   bool ApplyReleaseAll();
+  void PlayReplay(int frame);
+  void ApplyScreenSize(glm::vec2 size);
+  void Record(int frame, const Event& event) const;
 
   glm::vec2 screenSize_{540.0f, 960.0f};
   std::vector<Event> queue_;
   std::vector<ScriptedInputEvent> script_;
   std::size_t scriptNext_ = 0;
   ProgramInput program_{*this};
+  Recorder recorder_;
+  glm::vec2 recordedScreenSize_{0.0f};
+  std::vector<InputRecord> replay_;
+  std::size_t replayNext_ = 0;
+  bool replaying_ = false;
 
   bool pointerDown_ = false;
   bool pointerHeld_ = false;

@@ -128,6 +128,7 @@ void DevOverlay::BuildWindows(const RenderStats& stats, float deltaTime) {
               stats.meshDrawCalls, stats.uiDrawCalls);
   ImGui::Text("meshes %d (culled %d), triangles %d", stats.meshesSubmitted, stats.meshesCulled,
               stats.triangles);
+  if (!qualityLine_.empty()) ImGui::TextUnformatted(qualityLine_.c_str());
   if (!statusLine_.empty()) ImGui::TextUnformatted(statusLine_.c_str());
   ImGui::End();
   // A panel may remove itself (or others) while it runs.

@@ -39,6 +39,10 @@ class DevOverlay {
   // A line under the figures, e.g. "phase: Island".
   void SetStatusLine(std::string line) { statusLine_ = std::move(line); }
   const std::string& StatusLine() const { return statusLine_; }
+  // A line on the GL renderer (a software one is named so) and what it
+  // draws; the renderer sets it.
+  void SetQualityLine(std::string line) { qualityLine_ = std::move(line); }
+  const std::string& QualityLine() const { return qualityLine_; }
 
   // Extra ImGui content, drawn inside its own window each visible frame.
   using PanelFunction = std::function<void()>;
@@ -64,6 +68,7 @@ class DevOverlay {
   bool visible_ = false;
   bool failed_ = false;
   std::string statusLine_;
+  std::string qualityLine_;
   std::vector<Panel> panels_;
   int nextPanelId_ = 1;
   ImGuiContext* context_ = nullptr;

@@ -49,6 +49,13 @@ void Attribute(GLuint location, GLint components, GLsizei stride, size_t offset)
 
 }  // namespace
 
+std::string Renderer::Impl::QualityText() const {
+  std::string text = "GL: " + rendererName + (softwareRenderer ? " (software)" : "");
+  text += samples > 0 ? ", " + std::to_string(samples) + "x multisampling" : ", no multisampling";
+  text += def.shadowMapSize > 0 ? ", shadows" : ", no shadows";
+  return text;
+}
+
 bool Renderer::Impl::Init() {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -57,6 +64,8 @@ bool Renderer::Impl::Init() {
     return false;
   }
   contextDescription = std::string(version) + " (" + (rendererName ? rendererName : "?") + ")";
+  this->rendererName = rendererName ? rendererName : "?";
+  softwareRenderer = IsSoftwareRendererName(this->rendererName);
   bool es = !epoxy_is_desktop_gl();
   int glVersion = epoxy_gl_version();
   if ((es && glVersion < 30) || (!es && glVersion < 33)) {
@@ -114,6 +123,12 @@ bool Renderer::Impl::Init() {
   overlay = std::make_unique<DevOverlay>(dialect, log);
   log.Infof("render: {} with GLSL {}, {}x multisampling", contextDescription,
             es ? "ES 3.00" : "3.30", samples);
+  if (softwareRenderer)
+    log.Infof(
+        "render: {} draws on the CPU (software GL); multisampling and shadows cost frame time here",
+        this->rendererName);
+  log.Infof("render: {}", QualityText());
+  overlay->SetQualityLine(QualityText());
   return true;
 }
 
@@ -182,6 +197,7 @@ void Renderer::Impl::EnsureTargets(glm::ivec2 size) {
   if (status != GL_FRAMEBUFFER_COMPLETE && samples > 0) {
     log.Warningf("render: multisampled target incomplete ({:#x}); drawing without it", status);
     samples = 0;
+    if (overlay) overlay->SetQualityLine(QualityText());
     targetSize = {0, 0};
     EnsureTargets(size);
     return;
@@ -216,6 +232,7 @@ void Renderer::Impl::EnsureShadowMap() {
     def.shadowMapSize = 0;
     shadowFbo.Reset();
     shadowTexture.Reset();
+    if (overlay) overlay->SetQualityLine(QualityText());
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -246,6 +263,23 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererDef& def, Log& log) {
   auto impl = std::make_unique<Impl>(def, log);
   if (!impl->Init()) return nullptr;
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+bool IsSoftwareRendererName(std::string_view glRenderer) {
+  std::string lower(glRenderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
+
+bool Renderer::SoftwareRenderer() const {
+  return impl_->softwareRenderer;
+}
+
+std::string Renderer::DescribeQuality() const {
+  return impl_->QualityText();
 }
 
 GlslDialect Renderer::Dialect() const {

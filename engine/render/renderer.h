@@ -177,6 +177,9 @@ struct RendererDef {
   FontSetDef fonts;
 };
 
+// Whether a GL_RENDERER string names a renderer that draws on the CPU.
+bool IsSoftwareRendererName(std::string_view glRenderer);
+
 class Renderer {
  public:
   // Needs a current GL context. Nothing (with a "render: ..." error) when the
@@ -188,6 +191,12 @@ class Renderer {
 
   GlslDialect Dialect() const;
   std::string DescribeContext() const;  // e.g. "OpenGL ES 3.2 Mesa ... (llvmpipe)"
+  // The driver draws on the CPU (Mesa's llvmpipe, softpipe or swrast): the
+  // game runs, but multisampling and the shadow map cost frame time there.
+  bool SoftwareRenderer() const;
+  // What the context does and does not draw, for the developer overlay:
+  // e.g. "GL: llvmpipe (software), no multisampling, no shadows".
+  std::string DescribeQuality() const;
 
   // --- Resources ---
   // The mesh for a description, built the first time it is asked for.

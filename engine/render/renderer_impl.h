@@ -87,11 +87,15 @@ struct MeshDescHash {
 
 struct Renderer::Impl {
   Impl(const RendererDef& def, Log& log);
+  // The overlay's line on what this context draws.
+  std::string QualityText() const;
 
   RendererDef def;
   Log& log;
   GlslDialect dialect = GlslDialect::Core330;
   std::string contextDescription;
+  std::string rendererName;
+  bool softwareRenderer = false;
   FontSet fonts;
 
   gl::Program meshProgram, shadowProgram, skyProgram, particleProgram, labelProgram, uiProgram;

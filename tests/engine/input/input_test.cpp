@@ -1,6 +1,7 @@
 #include "engine/input/input.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <glm/glm.hpp>
@@ -189,6 +190,69 @@ TEST_F(InputTest, ScreenSizeStartsPortraitAndFollowsResizes) {
   input.PushPlatformEvent(Pointer(PlatformEventType::PointerMove, {540, 480}));
   Step();
   EXPECT_EQ(input.PointerFraction(), glm::vec2(0.5f, 0.25f));
+}
+
+// A session of every source (a tap pressed and released in one frame, a
+// second finger, a key, focus lost, a resize) recorded, then replayed into a
+// fresh module while other sources push noise: frame by frame the same state.
+TEST_F(InputTest, ARecordedSessionReplaysToTheSameStateEachFrame) {
+  struct Frame {
+    bool down, held, up, backDown, back;
+    glm::vec2 position, delta, screen;
+    bool operator==(const Frame&) const = default;
+  };
+  auto look = [](const Input& in) {
+    return Frame{in.GetPointerDown(),      in.GetPointer(),      in.GetPointerUp(),
+                 in.GetKeyDown(Key::Back), in.GetKey(Key::Back), in.PointerPosition(),
+                 in.PointerDelta(),        in.ScreenSize()};
+  };
+  std::vector<InputRecord> records;
+  input.SetRecorder([&records](const InputRecord& r) { records.push_back(r); });
+  std::vector<Frame> seen;
+  auto play = [&](int frame) {
+    switch (frame) {
+      case 2:  // pressed and lifted between two frames: the lift waits a frame
+        input.PushPlatformEvent(Pointer(PlatformEventType::PointerDown, {10, 20}));
+        input.PushPlatformEvent(Pointer(PlatformEventType::PointerUp, {12, 22}));
+        break;
+      case 4:
+        input.Program().Press({100, 200});
+        input.PushPlatformEvent(Pointer(PlatformEventType::PointerDown, {5, 5}, 3));  // ignored
+        input.PushPlatformEvent(KeyEvent(PlatformEventType::KeyDown, Key::Back));
+        break;
+      case 5:
+        input.Program().MoveTo({150, 260});
+        input.PushPlatformEvent(Pointer(PlatformEventType::PointerMove, {1, 1}, 3));
+        break;
+      case 6: {
+        PlatformEvent focus;
+        focus.type = PlatformEventType::FocusLost;
+        input.PushPlatformEvent(focus);
+        input.SetScreenSize({1080, 1920});
+        break;
+      }
+    }
+  };
+  for (int frame = 1; frame <= 9; ++frame) {
+    play(frame);
+    Step();
+    seen.push_back(look(input));
+  }
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().kind, InputRecord::Kind::ScreenSize);
+
+  Engine again{EngineDef{.logToConsole = false}};
+  Input& replayed = InstallInput(again);
+  replayed.SetReplay(records);
+  for (int frame = 1; frame <= 9; ++frame) {
+    // What a bot, a mouse or a resize does now is not part of the recorded run.
+    replayed.Program().Press({400, 400});
+    replayed.PushPlatformEvent(Pointer(PlatformEventType::PointerUp, {0, 0}));
+    replayed.SetScreenSize({300, 300});
+    again.Step(1.0f / 60.0f);
+    const Frame got = look(replayed);
+    EXPECT_TRUE(got == seen[std::size_t(frame - 1)]) << "frame " << frame;
+  }
 }
 
 }  // namespace

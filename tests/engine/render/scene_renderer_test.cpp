@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "engine/platform/window.h"
+#include "engine/render/dev_overlay.h"
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
@@ -95,6 +96,17 @@ bool Reddish(glm::vec4 c) {
 }
 bool Bluish(glm::vec4 c) {
   return c.b > 0.5f && c.r < 0.35f && c.g < 0.45f;
+}
+
+// The developer overlay says which GL renderer draws and what it leaves out;
+// a renderer that draws on the CPU is named as one.
+TEST_P(SceneRendererTest, TheOverlayNamesTheRendererAndASoftwareOneAsSuch) {
+  const std::string line = renderer->Overlay().QualityLine();
+  EXPECT_EQ(line, renderer->DescribeQuality());
+  EXPECT_EQ(line.find("(software)") != std::string::npos,
+            IsSoftwareRendererName(renderer->DescribeContext()))
+      << line;
+  EXPECT_EQ(renderer->SoftwareRenderer(), IsSoftwareRendererName(renderer->DescribeContext()));
 }
 
 TEST_P(SceneRendererTest, DrawsRenderersFromTheMainCameraWithPlusXOnTheRight) {
