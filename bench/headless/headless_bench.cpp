@@ -130,7 +130,9 @@ void BM_DumpLevelCold(benchmark::State& state) {
   fs::remove_all(dir);
   const int level = static_cast<int>(state.range(0));
   double seconds = 0.0;
+  int runs = 0;
   for (auto _ : state) {
+    ++runs;
     app::AppOptions options;
     options.headless = true;
     options.dataDir = dir.string();
@@ -139,11 +141,12 @@ void BM_DumpLevelCold(benchmark::State& state) {
     app::GameApp game(options, app::GameApp::StoreAccess::ReadOnly);
     auto start = Clock::now();
     auto layout = game::DumpLevel(game.GetEngine(), level);
-    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    const double once = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(once);
+    seconds += once;
     benchmark::DoNotOptimize(layout);
   }
-  state.SetIterationTime(seconds / static_cast<double>(state.iterations()));
-  state.counters["dump_ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["dump_ms"] = seconds / runs * 1e3;
 }
 BENCHMARK(BM_DumpLevelCold)
     ->Arg(1)

@@ -196,6 +196,7 @@ void BM_PeerRatio(benchmark::State& state) {
   for (auto _ : state) {
     EngineScene engineScene(count);
     BulletScene bulletScene(count);
+    const double before = ours + bullet;
     for (int block = 0; block < kFrames / kBlock; ++block) {
       // Which goes first alternates, so neither always runs on a cache the
       // other has just filled.
@@ -211,7 +212,7 @@ void BM_PeerRatio(benchmark::State& state) {
       bullet += b;
       if (b > 0.0) ratios.push_back(e / b);
     }
-    state.SetIterationTime(ours + bullet);
+    state.SetIterationTime(ours + bullet - before);
   }
   const double frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
   state.counters["engine_frame_us"] = ours / frames * 1e6;
