@@ -5,6 +5,9 @@
 //                         bot's own frame is left out); goal: step_ms <= 0.08.
 //   BM_GameStepIdle:      the first level with no one playing (the bot off), the
 //                         player standing on the island, 3000 frames.
+//   BM_DumpLevelCold/N:   what `--level N --dump-level` costs beyond setting the
+//                         game up: the level generated once in a fresh game,
+//                         nothing cached yet; goal: dump_ms <= 10.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 
 #include "app/bot.h"
 #include "app/game_app.h"
+#include "game/level/level_dump.h"
 
 namespace {
 
@@ -119,6 +123,38 @@ void BM_GameStepIdle(benchmark::State& state) {
   ReportStep(state, stepSeconds, frames);
 }
 BENCHMARK(BM_GameStepIdle)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_DumpLevelCold(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "chompion-bench-headless-dump";
+  fs::remove_all(dir);
+  const int level = static_cast<int>(state.range(0));
+  double seconds = 0.0;
+  int runs = 0;
+  for (auto _ : state) {
+    ++runs;
+    app::AppOptions options;
+    options.headless = true;
+    options.dataDir = dir.string();
+    options.level = level;
+    options.dumpLevel = true;
+    app::GameApp game(options, app::GameApp::StoreAccess::ReadOnly);
+    auto start = Clock::now();
+    auto layout = game::DumpLevel(game.GetEngine(), level);
+    const double once = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(once);
+    seconds += once;
+    benchmark::DoNotOptimize(layout);
+  }
+  state.counters["dump_ms"] = seconds / runs * 1e3;
+}
+BENCHMARK(BM_DumpLevelCold)
+    ->Arg(1)
+    ->Arg(7)
+    ->Arg(30)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseManualTime();
 
 }  // namespace
 

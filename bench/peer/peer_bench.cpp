@@ -3,14 +3,19 @@
 // 0.02 s step, no body ever sleeping, 3000 frames of one step each.
 //   BM_PeerEngine/N:  the scene built from our components, one Engine::Step a frame.
 //   BM_PeerBullet/N:  the same scene straight on Bullet, one stepSimulation a frame.
-//   BM_PeerRatio/N:   both, one after the other in each repetition; "ratio" is
-//                     engine time over Bullet time (the goal: at most 1.1).
+//   BM_PeerRatio/N:   both side by side, stepped in turn 50 frames at a time;
+//                     "ratio" is engine time over Bullet time (the goal: at
+//                     most 1.1), "ratio_median" the median of the blocks'
+//                     ratios and "ratio_p10"/"ratio_p90" their spread.
 //   BM_TenThousandCounters: 10,000 objects, each with one component that
 //                     counts its frames; the time is one frame.
 // "frame_us" is the mean time of one frame; "budget" is that as a fraction of
 // a 16.7 ms frame.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -156,23 +161,74 @@ BENCHMARK(BM_PeerBullet)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The ratio, measured so that a change in the machine's load falls on both
+// sides alike: both scenes are built side by side and stepped in turn, a block
+// of frames each, timed by the thread's own processor clock (time spent
+// waiting for a processor is not counted). Each block pair gives one ratio;
+// the median of them is the figure, the 10th and 90th percentiles its spread.
+constexpr int kBlock = 50;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class Scene>
+double RunBlock(Scene& scene) {
+  const double start = ThreadSeconds();
+  for (int f = 0; f < kBlock; ++f) scene.Frame();
+  return ThreadSeconds() - start;
+}
+
+double Quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  const double at = q * static_cast<double>(values.size() - 1);
+  const auto low = static_cast<size_t>(at);
+  const size_t high = std::min(low + 1, values.size() - 1);
+  return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
+}
+
 void BM_PeerRatio(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   double ours = 0.0, bullet = 0.0;
+  std::vector<double> ratios;
   for (auto _ : state) {
-    ours += RunSeconds<EngineScene>(count);
-    bullet += RunSeconds<BulletScene>(count);
-    state.SetIterationTime(ours + bullet);
+    EngineScene engineScene(count);
+    BulletScene bulletScene(count);
+    const double before = ours + bullet;
+    for (int block = 0; block < kFrames / kBlock; ++block) {
+      // Which goes first alternates, so neither always runs on a cache the
+      // other has just filled.
+      double e = 0.0, b = 0.0;
+      if (block % 2 == 0) {
+        e = RunBlock(engineScene);
+        b = RunBlock(bulletScene);
+      } else {
+        b = RunBlock(bulletScene);
+        e = RunBlock(engineScene);
+      }
+      ours += e;
+      bullet += b;
+      if (b > 0.0) ratios.push_back(e / b);
+    }
+    state.SetIterationTime(ours + bullet - before);
   }
-  state.counters["engine_frame_us"] = ours / (kFrames * state.iterations()) * 1e6;
-  state.counters["bullet_frame_us"] = bullet / (kFrames * state.iterations()) * 1e6;
+  const double frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
+  state.counters["engine_frame_us"] = ours / frames * 1e6;
+  state.counters["bullet_frame_us"] = bullet / frames * 1e6;
   state.counters["ratio"] = bullet > 0.0 ? ours / bullet : 0.0;
+  if (!ratios.empty()) {
+    state.counters["ratio_median"] = Quantile(ratios, 0.5);
+    state.counters["ratio_p10"] = Quantile(ratios, 0.1);
+    state.counters["ratio_p90"] = Quantile(ratios, 0.9);
+  }
 }
 BENCHMARK(BM_PeerRatio)
     ->Arg(300)
     ->Arg(1000)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- many components

@@ -231,21 +231,35 @@ void AudioClip::Prepare(std::string_view file, AssetErrors& errors) const {
   for (const AssetError& e : errors)
     if (e.file == file) errors_.push_back(e);
   if (errors_.empty()) {
-    samples_ = std::make_shared<const std::vector<std::int16_t>>(SynthesizeSound(*this));
+    samples_.reset();
+    sampleCount_ = static_cast<std::size_t>(SampleCount(duration));
+    synthesisPending_ = true;
     return;
   }
+  synthesisPending_ = false;
   const bool usable = duration > 0.0f && duration <= kMaxDuration;
   const auto count = static_cast<std::size_t>(SampleCount(usable ? duration : kFallbackSeconds));
   samples_ = std::make_shared<const std::vector<std::int16_t>>(count, std::int16_t{0});
+  sampleCount_ = count;
+}
+
+const std::shared_ptr<const std::vector<std::int16_t>>& AudioClip::SharedSamples() const {
+  if (synthesisPending_) {
+    synthesisPending_ = false;
+    samples_ = std::make_shared<const std::vector<std::int16_t>>(SynthesizeSound(*this));
+    sampleCount_ = samples_->size();
+  }
+  return samples_;
 }
 
 std::span<const std::int16_t> AudioClip::Samples() const {
-  if (!samples_) return {};
-  return *samples_;
+  const auto& samples = SharedSamples();
+  if (!samples) return {};
+  return *samples;
 }
 
 float AudioClip::Length() const {
-  return static_cast<float>(Samples().size()) / static_cast<float>(kSampleRate);
+  return static_cast<float>(sampleCount_) / static_cast<float>(kSampleRate);
 }
 
 bool AudioClip::IsSilent() const {

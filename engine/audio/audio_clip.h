@@ -99,7 +99,9 @@ class AudioClip {
   const std::string& Name() const { return name_; }
   std::span<const std::int16_t> Samples() const;
   // The samples as shared data, so a device may keep converted copies keyed by it.
-  const std::shared_ptr<const std::vector<std::int16_t>>& SharedSamples() const { return samples_; }
+  // A good clip is synthesised the first time its samples are asked for: a
+  // game that plays no sound (headless) never spends the time.
+  const std::shared_ptr<const std::vector<std::int16_t>>& SharedSamples() const;
   float Length() const;  // seconds
   bool IsSilent() const;
   // The problems found when it was prepared (empty for a good clip).
@@ -109,6 +111,8 @@ class AudioClip {
   // Filled by Prepare: derived from the authored fields, never authored.
   mutable std::string name_;
   mutable std::shared_ptr<const std::vector<std::int16_t>> samples_;
+  mutable bool synthesisPending_ = false;  // prepared, samples not made yet
+  mutable std::size_t sampleCount_ = 0;
   mutable AssetErrors errors_;
 };
 

@@ -104,6 +104,7 @@ GameObject& Engine::CreateGameObject(std::string name, GameObject* parent) {
 void Engine::MarkDestroyedTree(GameObject& object) {
   object.MarkDestroyed();
   for (auto& c : object.components_) c->MarkDestroyed();
+  object.ForgetLookups();
   for (GameObject* child : object.children_) MarkDestroyedTree(*child);
 }
 
@@ -118,6 +119,7 @@ void Engine::Destroy(Component& component) {
   if (component.IsDestroyed()) return;
   CountStructureChange();
   component.MarkDestroyed();
+  component.Owner().ForgetLookups();
   destroyedComponents_.push_back(&component);
 }
 
@@ -345,6 +347,7 @@ void Engine::RunDestruction() {
       c->created_ = false;  // its OnDestroy has run; its object's destruction must not repeat it
       GameObject& owner = c->Owner();
       std::erase_if(owner.components_, [c](const auto& p) { return p.get() == c; });
+      owner.ForgetLookups();
     }
     auto objects = std::move(destroyedObjects_);
     destroyedObjects_.clear();

@@ -21,6 +21,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
   c.owner_ = this;
   c.ownerActive_ = activeInHierarchy_;
   components_.push_back(std::move(component));
+  ForgetLookups();
   engine_->Index().Add(c);
   engine_->CountStructureChange();
   if (IsDestroyed()) {

@@ -61,11 +61,22 @@ class GameObject : public Object {
 
   template <class T>
   T* GetComponent() const {
+    // The answer per type is remembered until the object's components change
+    // (one added, destroyed or removed): the UI and the physics ask the same
+    // objects for the same types every frame.
+    const std::type_info* type = &typeid(T);
+    for (const Lookup& l : lookups_)
+      if (l.type == type) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (const auto& c : components_)
       if (!c->IsDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if ((found = dynamic_cast<T*>(c.get()))) break;
+    if (lookups_.size() >= kMaxLookups) lookups_.clear();
+    lookups_.push_back({type, found});
+    return found;
   }
+  // Called whenever the set of live components changes.
+  void ForgetLookups() const { lookups_.clear(); }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
@@ -117,6 +128,13 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   std::uint64_t sceneOrder_ = 0;  // grows with each arrival in a scene: the scene's object order
+  // GetComponent's remembered answers: a type and the component found (or none).
+  struct Lookup {
+    const std::type_info* type;
+    void* found;
+  };
+  static constexpr std::size_t kMaxLookups = 8;
+  mutable std::vector<Lookup> lookups_;
 };
 
 template <class T>

@@ -546,7 +546,9 @@ struct PreferenceStore::Impl {
   OpenResult CheckAndPrepare(const PreferenceStoreDef& def);
   bool OpenMemory();
   bool CopyFrom(const std::string& file);
-  bool CopyThroughScratch(const std::string& file);
+  // What a read through a recovered copy found.
+  enum class Recovered { Copied, NothingStored, Failed };
+  Recovered CopyThroughScratch(const std::string& file);
   bool Write(std::string_view key, PendingWrite write);
   void StartWriter(const PreferenceStoreDef& def);
   bool PrepareStatements();
@@ -779,7 +781,8 @@ void PreferenceStore::Impl::StartWriter(const PreferenceStoreDef& def) {
   }
 }
 
-bool PreferenceStore::Impl::CopyThroughScratch(const std::string& file) {
+PreferenceStore::Impl::Recovered PreferenceStore::Impl::CopyThroughScratch(
+    const std::string& file) {
   // A store killed mid-write needs its journal replayed, which a read-only
   // reader may not do. The file and its journals are copied to a scratch
   // folder, the copy is recovered and read, and the original stays untouched.
@@ -788,23 +791,35 @@ bool PreferenceStore::Impl::CopyThroughScratch(const std::string& file) {
   const fs::path scratch =
       fs::temp_directory_path(ec) / fmt::format("chompion-prefs-read-{}-{}", ::getpid(), ++counter);
   fs::remove_all(scratch, ec);
-  if (!fs::create_directories(scratch, ec)) return false;
+  if (!fs::create_directories(scratch, ec)) return Recovered::Failed;
   const fs::path copy = scratch / "prefs.db";
   bool ok = fs::copy_file(file, copy, ec);
   for (const char* suffix : {"-wal", "-journal"}) {
     if (ok && fs::exists(file + suffix, ec))
       ok = fs::copy_file(file + suffix, copy.string() + suffix, ec);
   }
+  Recovered outcome = Recovered::Failed;
   if (ok) {
     sqlite3* source = nullptr;
-    ok = sqlite3_open_v2(copy.c_str(), &source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                         nullptr) == SQLITE_OK &&
-         sqlite3_exec(source, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_open_v2(copy.c_str(), &source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+      // The first read replays the journal. When the write cut short was the
+      // file's very first one, nothing is left once it is rolled back: a
+      // fresh install that never saved, not a fault.
+      int rc = SQLITE_OK;
+      const auto tables = QueryText(source, "SELECT count(*) FROM sqlite_schema", &rc);
+      if (rc == SQLITE_OK && tables.value_or("") == "0") {
+        outcome = Recovered::NothingStored;
+      } else if (rc == SQLITE_OK && sqlite3_exec(source, "SELECT count(*) FROM prefs", nullptr,
+                                                 nullptr, nullptr) == SQLITE_OK) {
+        outcome = Recovered::Copied;
+      }
+    }
     sqlite3_close_v2(source);
-    ok = ok && CopyFrom(copy.string());
+    if (outcome == Recovered::Copied && !CopyFrom(copy.string())) outcome = Recovered::Failed;
   }
   fs::remove_all(scratch, ec);
-  return ok;
+  return outcome;
 }
 
 std::optional<std::string> PreferenceStore::Impl::MoveAside(const std::string& file,
@@ -928,10 +943,19 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const PreferenceStoreDef&
       log.Infof("prefs: {}: {}; reading it as empty", def.path, result.reason);
     } else if (impl->readOnly && fs::is_regular_file(def.path, ec)) {
       impl->path.clear();
-      if (impl->OpenMemory() && impl->CopyThroughScratch(def.path)) {
+      const auto recovered =
+          impl->OpenMemory() ? impl->CopyThroughScratch(def.path) : Impl::Recovered::Failed;
+      if (recovered == Impl::Recovered::Copied) {
         impl->path = def.path;  // what it shows is that file's contents
         log.Infof("prefs: {}: {}; read through a recovered copy", def.path, result.reason);
         return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
+      }
+      if (recovered == Impl::Recovered::NothingStored) {
+        log.Infof(
+            "prefs: {}: the first save was cut short, nothing is stored yet; reading it as "
+            "empty",
+            def.path);
+        return inMemory(std::move(impl));
       }
       log.Errorf("prefs: cannot read the store {} ({}); reading it as empty", def.path,
                  result.reason);

@@ -16,6 +16,8 @@ void CanvasGroup::Fields(FieldVisitor& v) {
 }
 
 void GroupState::Apply(const GameObject& object) {
+  // Most nodes hold no group; the remembered lookup says so without a list.
+  if (!object.GetComponent<CanvasGroup>()) return;
   for (CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
     if (!g->Enabled()) continue;
     float a = g->alpha >= 0.0f ? std::min(g->alpha, 1.0f) : 0.0f;  // NaN reads as 0

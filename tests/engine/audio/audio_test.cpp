@@ -374,6 +374,39 @@ TEST_F(AudioTest, TemplateSourcePlaysItsClipWhenCreated) {
   EXPECT_EQ(recorder->PlayingCount(), 0) << "a destroyed source falls silent";
 }
 
+// A clip is made when its samples are first asked for; until then its
+// length is known from its definition, and once made the same data answers
+// every ask (a device keys its converted copies by it).
+TEST(AudioClipTest, SamplesAreMadeOnceOnFirstAskAndMatchTheLength) {
+  struct Case {
+    const char* what;
+    float duration;
+    bool good;
+  };
+  const Case cases[] = {{"a good clip", 0.25f, true}, {"a clip with an error", -1.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AudioClip clip;
+    clip.duration = c.duration;
+    clip.layers.resize(1);
+    AssetErrors errors;
+    clip.Prepare("sounds/test.json", errors);
+    EXPECT_EQ(errors.empty(), c.good);
+    const float length = clip.Length();
+    const auto& first = clip.SharedSamples();
+    ASSERT_TRUE(first);
+    EXPECT_FLOAT_EQ(length, static_cast<float>(first->size()) / AudioClip::kSampleRate);
+    EXPECT_EQ(clip.SharedSamples().get(), first.get());
+    if (c.good) {
+      EXPECT_FLOAT_EQ(length, c.duration);
+      EXPECT_EQ(*first, SynthesizeSound(clip));
+      EXPECT_FALSE(clip.IsSilent());
+    } else {
+      EXPECT_TRUE(clip.IsSilent());
+    }
+  }
+}
+
 // The real mixer on SDL's dummy driver: no sound card needed.
 TEST(SdlMixerAudioDeviceTest, PlaysAndStopsOnTheDummyDriver) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -98,6 +99,65 @@ TEST(ComponentIndex, KeepsUpWithDestroyDisableDeactivateAndMovesBetweenScenes) {
   e.Step(0.02f);
   ExpectAllSame(e);
   EXPECT_TRUE(e.FindObjectsOfType<Other>().empty());
+}
+
+}  // namespace
+
+namespace {
+
+template <int N>
+class Tagged : public Component {};
+
+template <int... N>
+int CountTagged(const GameObject& o, std::integer_sequence<int, N...>) {
+  return ((o.GetComponent<Tagged<N>>() != nullptr ? 1 : 0) + ...);
+}
+
+// The reference answer for one object: its first live component of type T.
+template <class T>
+T* WalkGet(const GameObject& o) {
+  for (const auto& c : o.Components())
+    if (!c->IsDestroyed())
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+void ExpectObjectSame(const GameObject& o, const std::string& when) {
+  EXPECT_EQ(o.GetComponent<Base>(), WalkGet<Base>(o)) << when;
+  EXPECT_EQ(o.GetComponent<Derived>(), WalkGet<Derived>(o)) << when;
+  EXPECT_EQ(o.GetComponent<Other>(), WalkGet<Other>(o)) << when;
+}
+
+// An object remembers what GetComponent found; every change to its
+// components (added, destroyed, removed at the frame's end, its whole object
+// destroyed) must be seen by the next ask, misses included.
+TEST(ComponentIndex, AnObjectsRememberedLookupsFollowEveryChange) {
+  Engine e({.logToConsole = false});
+  e.Scenes().CreateScene("First");
+  auto& a = e.CreateGameObject("A");
+  ExpectObjectSame(a, "empty");  // misses remembered
+  auto& other = a.AddComponent<Other>();
+  ExpectObjectSame(a, "an Other added");
+  auto& first = a.AddComponent<Base>();
+  ExpectObjectSame(a, "a Base added after a miss");
+  auto& derived = a.AddComponent<Derived>();
+  ExpectObjectSame(a, "a Derived behind the Base");
+  e.Destroy(first);
+  ExpectObjectSame(a, "the first Base destroyed: the Derived answers for Base");
+  EXPECT_EQ(a.GetComponent<Base>(), &derived);
+  e.Step(0.02f);
+  ExpectObjectSame(a, "the destroyed Base removed");
+  e.Destroy(other);
+  e.Step(0.02f);
+  ExpectObjectSame(a, "the Other gone");
+  EXPECT_EQ(a.GetComponent<Other>(), nullptr);
+  // More types asked for than it remembers at once.
+  a.AddComponent<Tagged<11>>();
+  for (int round = 0; round < 2; ++round)
+    EXPECT_EQ(CountTagged(a, std::make_integer_sequence<int, 12>{}), 1) << "round " << round;
+  ExpectObjectSame(a, "after many types asked for");
+  e.Destroy(a);
+  EXPECT_EQ(a.GetComponent<Base>(), nullptr) << "the object destroyed";
 }
 
 }  // namespace

@@ -164,5 +164,83 @@ TEST(StoreHardeningTest, AValueOfTheWrongKindIsKeptBeforeItIsOverwritten) {
   }
 }
 
+// Leaves `path` as a process killed in the middle of a rollback-journal
+// transaction would: `sql` runs with a tiny page cache, so its pages spill to
+// the file before the commit; the file and its hot journal are copied while
+// the transaction is still open, then the transaction is abandoned.
+void LeaveHotJournal(const std::string& scratch, const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  std::string message = error ? error : "";
+  sqlite3_free(error);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+  std::error_code ec;
+  ASSERT_TRUE(fs::exists(scratch + "-journal")) << "no journal left to recover";
+  fs::remove(path, ec);
+  fs::remove(path + "-journal", ec);
+  fs::remove(path + "-wal", ec);
+  fs::remove(path + "-shm", ec);
+  ASSERT_TRUE(fs::copy_file(scratch, path, ec)) << ec.message();
+  ASSERT_TRUE(fs::copy_file(scratch + "-journal", path + "-journal", ec)) << ec.message();
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+// A write cut short leaves a hot journal that only a writer may roll back. A
+// read-only view must still show what the store held before that write, and
+// say nothing is wrong when the write cut short was the very first one.
+TEST(StoreHardeningTest, ReadOnlyViewRecoversAWriteCutShort) {
+  const std::string bulk =
+      "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 1; BEGIN; "
+      "CREATE TABLE IF NOT EXISTS filler (x); "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+      "INSERT INTO filler SELECT randomblob(2000) FROM n; ";
+  struct Case {
+    const char* name;
+    bool storedBefore;  // a store with CurrentLevel 6 was there before the cut write
+    std::string sql;
+    int expectedLevel;
+  };
+  const Case cases[] = {
+      {"the first write of a new file", false, bulk, 1},
+      {"a write over stored progress", true,
+       bulk + "UPDATE prefs SET value = 7 WHERE key = 'CurrentLevel'; ", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string scratch = dir.File("scratch.db");
+    const std::string path = dir.File("prefs.db");
+    Log log;
+    LogCapture capture(log);
+    if (c.storedBefore) {
+      OpenOnFixedClock(scratch, log)->SetInt("CurrentLevel", 6);
+      ASSERT_FALSE(fs::exists(scratch + "-wal")) << "the store was not closed cleanly";
+    }
+    LeaveHotJournal(scratch, path, c.sql);
+    const std::string before = ReadBytes(path);
+
+    PreferenceStoreDef def;
+    def.path = path;
+    def.access = PreferenceAccess::ReadOnly;
+    {
+      auto view = PreferenceStore::Open(def, log);
+      EXPECT_EQ(view->GetInt("CurrentLevel", 1), c.expectedLevel);
+    }
+    EXPECT_TRUE(capture.Errors().empty()) << capture.Errors().front();
+    EXPECT_EQ(ReadBytes(path), before) << "the read-only view changed the file";
+    EXPECT_TRUE(fs::exists(path + "-journal")) << "the read-only view removed the journal";
+
+    // The writer that opens it next rolls the cut write back itself.
+    auto store = OpenOnFixedClock(path, log);
+    EXPECT_FALSE(store->IsInMemory());
+    EXPECT_TRUE(store->MovedAsidePath().empty());
+    EXPECT_EQ(store->GetInt("CurrentLevel", 1), c.expectedLevel);
+    EXPECT_TRUE(capture.Errors().empty()) << capture.Errors().front();
+  }
+}
+
 }  // namespace
 }  // namespace engine
