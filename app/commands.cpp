@@ -26,8 +26,8 @@
 #include "game/flow/loading_scene_manager.h"
 #include "game/level/level_dump.h"
 #include "game/level/level_generator.h"
-#include "game/services/analytics_report.h"
 #include "game/level/level_segment.h"
+#include "game/services/analytics_report.h"
 
 namespace app {
 
