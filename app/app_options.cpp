@@ -124,8 +124,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
       ->check(CLI::IsMember({"core", "es"}));
   // A replay brings the run's own seed, services and save; these would change it.
   const std::vector<std::string> runOptions = {
-      "--bot", "--bot-skill", "--bot-rv",        "--bot-devcode", "--bot-shop",  "--seed",
-      "--ads", "--channel",   "--remote-config", "--level",       "--debug-menu", "--now", "--accessibility"};
+      "--bot",        "--bot-skill", "--bot-rv",       "--bot-devcode",   "--bot-shop",
+      "--seed",       "--ads",       "--channel",      "--remote-config", "--level",
+      "--debug-menu", "--now",       "--accessibility"};
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
