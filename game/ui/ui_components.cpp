@@ -3,15 +3,14 @@
 #include "engine/core/engine.h"
 #include "game/presentation/audio_manager.h"
 #include "game/ui/evolve_pop.h"
-#include "game/ui/hide_on_first_touch.h"
 #include "game/ui/language_selection_panel.h"
 #include "game/ui/loading_progress_bar.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/localized_text.h"
 #include "game/ui/main_menu_panel.h"
 #include "game/ui/pulse_scale.h"
-#include "game/ui/screen_counter_texts.h"
 #include "game/ui/settings_menu_panel.h"
+#include "game/ui/ticking_counter.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -20,9 +19,8 @@ void RegisterGameUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<UIManager>("UIManager");
   registry.Register<EvolvePop>("EvolvePop");
   registry.Register<LoadingProgressBar>("LoadingProgressBar");
-  registry.Register<ScreenCounterTexts>("ScreenCounterTexts");
+  registry.Register<PlayerCoinsText>("PlayerCoinsText");
   registry.Register<PulseScale>("PulseScale");
-  registry.Register<HideOnFirstTouch>("HideOnFirstTouch");
   registry.Register<LocalizationManager>("LocalizationManager");
   registry.Register<LocalizedText>("LocalizedText");
   registry.Register<LanguageSelectionPanel>("LanguageSelectionPanel");
