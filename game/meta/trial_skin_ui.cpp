@@ -110,10 +110,14 @@ void TrialSkinUI::ShowOffer() {
       if (auto* renderer = visual->GetComponent<CharacterRenderer>()) renderer->PlayCelebrateAnim();
     }
   }
-  if (engine::Text* name = unlockedCharacterNameText.Get(); name && character) {
+  if (character) {
     const LocalizationManager* texts = LocalizationManager::SceneInstance();
-    name->text = character->CharacterName(
+    const std::string name = character->CharacterName(
         [texts](std::string_view key) { return texts ? texts->GetValue(key) : std::string(key); });
+    // The header names the character too: the name label goes with the
+    // unlocked elements when the panel starts.
+    if (engine::Text* text = unlockedCharacterNameText.Get()) text->text = name;
+    if (engine::Text* text = unlockedHeaderText.Get()) text->text = name;
   }
   if (settings && parent && !effect_ &&
       !settings->CharacterUnlockedParticleEffect().Path().empty()) {
