@@ -86,7 +86,7 @@ void GameUIController::OnStart() {
   if (TrialSkinUI* trial = trialSkinUI.Get()) trial->Owner().SetActive(false);
   coins_.Set(save ? save->NumberOfPlayerCoins() : 0);
   ShowCoins();
-  // Step 5, the offline earnings check, belongs to the session's flow.
+  // The offline earnings check (the session's flow) comes here, before the level coins.
   levelCoins_.Set(0);
   ShowLevelCoins();
   if (save && save->TrialCharacterID() != -1) EndTrial("hud: 皮肤试用结束，恢复皮肤");

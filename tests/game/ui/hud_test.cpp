@@ -41,7 +41,7 @@ constexpr int kOwn = 1;  // the first character, unlocked at every level start
 class HudTest : public test_support::SceneTest {
  protected:
   HudTest() : SceneTest("hud") {
-    // Every third level logs its trial roll at error level, by design.
+    // Every third level logs its trial roll at error level: the game's own line.
     expectedErrorPrefixes.push_back(std::string(kTrialRollLogLine));
   }
   ~HudTest() override { ShutdownEngine(); }
