@@ -39,6 +39,7 @@
 #include "game/meta/food_selection_panel.h"
 #include "game/meta/progression_rules.h"
 #include "game/meta/progression_unlock.h"
+#include "game/meta/trial_skin_ui.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/end_coins_multiplier_ui.h"
 #include "game/ui/main_menu_panel.h"
@@ -137,6 +138,8 @@ void Bot::Update() {
       bonusOffer_ = BonusOfferStep::Look;
       bonusOfferFrames_ = 0;
       islandFrames_ = 0;
+      trialFrames_ = 0;
+      trialVideoTaken_ = false;
       sidestepFrames_ = 0;
       ignoredFood_.clear();
       targetFood_ = 0;
@@ -336,7 +339,33 @@ std::optional<glm::vec3> Bot::IslandTarget(const game::PlayerCharacter& player,
   return pos + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * 6.0f;
 }
 
+bool Bot::OnTrialPanel() {
+  auto* trial = engine_.FindObjectOfType<game::TrialSkinUI>();
+  if (!trial || !trial->Owner().ActiveInHierarchy()) return false;
+  ReleaseIfHeld();
+  const float waited = static_cast<float>(++trialFrames_) * engine_.GetTime().unscaledDeltaTime;
+  auto* ads = engine_.GetModule<engine::AdService>();
+  if (trial->VideoPending() || (ads && ads->IsShowingFullScreenAd())) return true;
+  if (def_.takeRewardedVideos && !trialVideoTaken_ &&
+      TapButton(game::ScreenType::Game, trial->showAd.Get(), "TrialSkin/VideoButton")) {
+    trialVideoTaken_ = true;
+    return true;
+  }
+  // Without the video (or once it failed) the next button, when it is up.
+  if ((!def_.takeRewardedVideos || trialVideoTaken_ ||
+       LookAtButton(game::ScreenType::Game, trial->showAd.Get(), "TrialSkin/VideoButton") ==
+           ButtonState::Absent) &&
+      TapButton(game::ScreenType::Game, trial->nextBtn.Get(), "TrialSkin/NextButton"))
+    return true;
+  if (waited > kTrialPanelWait) {
+    engine_.GetLog().Warning("bot: the trial panel took no press; closing it");
+    trial->ClosePanel();
+  }
+  return true;
+}
+
 void Bot::OnIsland() {
+  if (OnTrialPanel()) return;
   auto* input = engine_.GetModule<engine::Input>();
   auto* root = game::Player::SceneInstance();
   if (!input || !root) return;

@@ -78,6 +78,9 @@ class Bot {
   bool Shop();
   // Takes the main menu's first bonus offer; true while it is busy with it.
   bool TakeBonusOffer();
+  // The trial panel of every third level: the video with --bot-rv, else its
+  // next button; true while the panel is open.
+  bool OnTrialPanel();
   enum class ShopStep { Start, CharacterShop, FoodShop, Done };
   bool CharacterShopStep();
   bool FoodShopStep();
@@ -146,6 +149,8 @@ class Bot {
   glm::vec2 pointer_{0.0f};
   glm::vec2 stickOrigin_{0.0f};
   int islandFrames_ = 0;
+  int trialFrames_ = 0;
+  bool trialVideoTaken_ = false;
   // Food the bot gave up on (it stood on it and nothing happened).
   std::unordered_set<std::uint64_t> ignoredFood_;
   std::uint64_t targetFood_ = 0;
@@ -180,8 +185,9 @@ class Bot {
   BonusOfferStep bonusOffer_ = BonusOfferStep::Look;
   int bonusOfferFrames_ = 0;
   static constexpr float kBonusOfferWait = 12.0f;
-  std::optional<bool> videoOffered_;  // the one answer of this showing
-  int videoTaps_ = 0;                 // taps on this showing's video button
+  static constexpr float kTrialPanelWait = 15.0f;  // then the panel is closed for the player
+  std::optional<bool> videoOffered_;               // the one answer of this showing
+  int videoTaps_ = 0;                              // taps on this showing's video button
   // --bot-devcode's progress: the code's taps, the panel, the entry, the jump.
   enum class Devcode { Menu, Gesture, Panel, Entry, Jump, Done };
   Devcode devcode_ = Devcode::Menu;

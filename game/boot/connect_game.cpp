@@ -47,6 +47,7 @@
 #include "game/flow/game_state.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/session_manager.h"
+#include "game/hud/game_ui_controller.h"
 #include "game/island/unlock_island.h"
 #include "game/level/level_components.h"
 #include "game/level/level_world_hooks.h"
@@ -270,6 +271,7 @@ void RegisterGame(engine::Engine& engine, engine::Assets& assets) {
   RegisterBossBallComponents(registry);
   RegisterIslandComponents(registry);
   RegisterFightUiComponents(registry);
+  RegisterHudComponents(registry);
   RegisterPresentationComponents(registry);
   RegisterDevToolsComponents(registry);
   RegisterMetaComponents(registry);

@@ -157,8 +157,11 @@ void BossFightUI::OnDestroy() {
   }
 }
 
+void BossFightUI::SetPanelShown(bool shown) {
+  SetShown(panel, shown);
+}
+
 void BossFightUI::HandleBossFightStarted() {
-  SetShown(panel, true);
   SetShown(bossFightTutorial, true);
   SetShown(tapFastTutorial, false);
   if (BossLaunchForceUI* gauge = bossLaunchForceUI.Get()) gauge->Owner().SetActive(false);
@@ -203,61 +206,10 @@ void BossFightUI::HandleSlowMotionPointReached() {
 
 void BossFightUI::HandleSlowMotionEndPointReached() {
   if (BossLaunchForceUI* gauge = bossLaunchForceUI.Get()) gauge->Owner().SetActive(false);
-  SetShown(panel, false);
 }
 
 void BossFightUI::HandleGameLost() {
   SetShown(bossFightTutorial, false);
-}
-
-// --- FinalTapHint ---
-
-void FinalTapHint::Fields(engine::FieldVisitor& v) {
-  v("finalTapTutorial", finalTapTutorial);
-  v("gameTutorial", gameTutorial);
-}
-
-void FinalTapHint::OnStart() {
-  SetShown(finalTapTutorial, false);
-  if (GameEvents* hub = GameEvents::SceneInstance()) {
-    hub->onTimeDelayForFinalPunchOver.AddListener(this, &FinalTapHint::HandleTimeDelayOver);
-    hub->onBossFinalTapReceived.AddListener(this, &FinalTapHint::Hide);
-    hub->onBossHitWater.AddListener(this, &FinalTapHint::HideForGood);
-    hub->onUnlockIslandHit.AddListener(this, &FinalTapHint::HandleIslandHit);
-    hub->onIslandUnlockTimeToUnlock.AddListener(this, &FinalTapHint::HandleIslandTimeToUnlock);
-  }
-}
-
-void FinalTapHint::OnDestroy() {
-  if (GameEvents* hub = GameEvents::SceneInstance()) {
-    hub->onTimeDelayForFinalPunchOver.RemoveListener(this, &FinalTapHint::HandleTimeDelayOver);
-    hub->onBossFinalTapReceived.RemoveListener(this, &FinalTapHint::Hide);
-    hub->onBossHitWater.RemoveListener(this, &FinalTapHint::HideForGood);
-    hub->onUnlockIslandHit.RemoveListener(this, &FinalTapHint::HandleIslandHit);
-    hub->onIslandUnlockTimeToUnlock.RemoveListener(this, &FinalTapHint::HandleIslandTimeToUnlock);
-  }
-}
-
-void FinalTapHint::HandleTimeDelayOver() {
-  if (blocked_) return;
-  SetShown(finalTapTutorial, true);
-  SetShown(gameTutorial, false);
-}
-
-void FinalTapHint::Hide() {
-  SetShown(finalTapTutorial, false);
-}
-
-void FinalTapHint::HideForGood() {
-  blocked_ = true;
-  Hide();
-}
-
-void FinalTapHint::HandleIslandHit(UnlockIsland*) {
-  HideForGood();
-}
-void FinalTapHint::HandleIslandTimeToUnlock(UnlockIsland*) {
-  HideForGood();
 }
 
 // --- Wiring ---
@@ -267,7 +219,6 @@ void RegisterFightUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<BossHealthBarUI>("BossHealthBarUI");
   registry.Register<BossLaunchForceUI>("BossLaunchForceUI");
   registry.Register<BossFightUI>("BossFightUI");
-  registry.Register<FinalTapHint>("FinalTapHint");
 }
 
 }  // namespace game

@@ -10,8 +10,8 @@
 //
 // BossLaunchForceUI: the launch gauge, filled with the fight's launch power.
 //
-// BossFightUI: the fight panel. It shows `panel` when the fight starts and
-// hides it when the kick's slow motion ends; meanwhile it drives the punch
+// BossFightUI: the fight panel. The HUD shows `panel` when the fight starts
+// and hides it when the kick's slow motion ends; meanwhile it drives the punch
 // hint, the tap-fast hint, the gauge, the banner and a combo message every
 // playerAttackComboLength punches that hit, cycling through comboTextKeys
 // from a random start.
@@ -28,8 +28,6 @@ class ComponentRegistry;
 }
 
 namespace game {
-
-class UnlockIsland;
 
 class HealthBarUI : public engine::Component {
  public:
@@ -86,6 +84,9 @@ class BossFightUI : public engine::Component {
   engine::Ref<engine::GameObject> comboUI;
   engine::Ref<engine::Text> comboText;
 
+  // The HUD's: shows or hides the panel.
+  void SetPanelShown(bool shown);
+
   // --- Run time ---
   int NumberOfPunchesToNextCombo() const { return numberOfPunchesToNextCombo_; }
   float ComboUIShowTimeLeft() const { return comboUIShowTimeLeft_; }
@@ -106,32 +107,6 @@ class BossFightUI : public engine::Component {
   int numberOfPunchesToNextCombo_ = 0;
   float comboUIShowTimeLeft_ = 0.0f;
   int lastComboMessageIndex_ = -1;
-};
-
-// FinalTapHint: the in-game hint for the final taps while the boss flies.
-// Shown when the wait before the final taps is over, hidden by the second
-// final tap, an island unlock or the water. After the boss has hit an
-// island or the water it never comes back: the island's reveal and the
-// level's end play without it.
-class FinalTapHint : public engine::Component {
- public:
-  engine::Ref<engine::GameObject> finalTapTutorial;
-  engine::Ref<engine::GameObject> gameTutorial;  // optional: hidden with the hint's first show
-
-  bool Blocked() const { return blocked_; }
-
-  void Fields(engine::FieldVisitor& v) override;
-  void OnStart() override;
-  void OnDestroy() override;
-
- private:
-  void HandleTimeDelayOver();
-  void Hide();
-  void HideForGood();
-  void HandleIslandHit(UnlockIsland* island);
-  void HandleIslandTimeToUnlock(UnlockIsland* island);
-
-  bool blocked_ = false;
 };
 
 void RegisterFightUiComponents(engine::ComponentRegistry& registry);

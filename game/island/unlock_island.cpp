@@ -222,7 +222,6 @@ void IslandUnlockCollectPanel::Fields(engine::FieldVisitor& v) {
 void IslandUnlockCollectPanel::OnStart() {
   SetShown(panel, false);
   if (GameEvents* hub = GameEvents::SceneInstance()) {
-    hub->onTimeToShowIslandUnlockUI.AddListener(this, &IslandUnlockCollectPanel::Show);
     hub->onUnlockIslandHit.AddListener(this, &IslandUnlockCollectPanel::HandleUnlockIslandHit);
   }
   if (engine::Button* button = collectButton.Get())
@@ -231,7 +230,6 @@ void IslandUnlockCollectPanel::OnStart() {
 
 void IslandUnlockCollectPanel::OnDestroy() {
   if (GameEvents* hub = GameEvents::SceneInstance()) {
-    hub->onTimeToShowIslandUnlockUI.RemoveListener(this, &IslandUnlockCollectPanel::Show);
     hub->onUnlockIslandHit.RemoveListener(this, &IslandUnlockCollectPanel::HandleUnlockIslandHit);
   }
   if (engine::Button* button = collectButton.Get())

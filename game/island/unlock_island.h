@@ -98,7 +98,7 @@ class UnlockIsland : public engine::Component {
 class IslandUnlockCollectPanel : public engine::Component {
  public:
   // --- Authored ---
-  engine::Ref<engine::GameObject> panel;  // shown on onTimeToShowIslandUnlockUI
+  engine::Ref<engine::GameObject> panel;  // the HUD shows it on onTimeToShowIslandUnlockUI
   engine::Ref<engine::Button> collectButton;
   engine::Ref<engine::Text> monsterName;
   float collectButtonDelay = 2.0f;  // seconds before the button shows

@@ -232,6 +232,8 @@ void MainMenuPanel::HandleBonusRVAppliedWithCharacterShopDisable() {
 
 void MainMenuPanel::HandleMainMenuFirstTouchReceived() {
   Show(openCharacterSelectionMenuButton, false);
+  // The offers belong to the menu; a grant in progress keeps the first touch away.
+  Show(bonusRVPanel, false);
 }
 
 void MainMenuPanel::HandleBonusRVGrantedFlowStarted() {

@@ -172,33 +172,4 @@ void OfflineEarningsUI::RemoveAdListeners() {
       this, &OfflineEarningsUI::HandleRewardedVideoAdShowFailed);
 }
 
-// ---------------------------------------------------------------- level start
-
-void OfflineEarningsStarter::Fields(engine::FieldVisitor& v) {
-  v("offlineEarningsUI", offlineEarningsUI);
-}
-
-void OfflineEarningsStarter::OnStart() {
-  if (GameEvents* hub = GameEvents::SceneInstance())
-    hub->onOfflineEarningsFlowComplete.AddListener(
-        this, &OfflineEarningsStarter::HandleOfflineEarningsFlowComplete);
-  OfflineEarningsUI* panel = offlineEarningsUI.Get();
-  const std::optional<int> minutes = CheckOfflineEarnings(GetEngine());
-  if (!panel) return;
-  if (minutes)
-    panel->Open(*minutes);
-  else
-    panel->Owner().SetActive(false);
-}
-
-void OfflineEarningsStarter::OnDestroy() {
-  if (GameEvents* hub = GameEvents::SceneInstance())
-    hub->onOfflineEarningsFlowComplete.RemoveListener(
-        this, &OfflineEarningsStarter::HandleOfflineEarningsFlowComplete);
-}
-
-void OfflineEarningsStarter::HandleOfflineEarningsFlowComplete() {
-  if (OfflineEarningsUI* panel = offlineEarningsUI.Get()) panel->Owner().SetActive(false);
-}
-
 }  // namespace game

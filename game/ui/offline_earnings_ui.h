@@ -79,20 +79,4 @@ class OfflineEarningsUI : public engine::Component {
   bool completed_ = false;
 };
 
-// The level-start step that runs the check and opens or hides the panel, and
-// hides it again when its flow completes. It lives on the in-game screen
-// beside the panel.
-class OfflineEarningsStarter : public engine::Component {
- public:
-  // --- Authored ---
-  engine::Ref<OfflineEarningsUI> offlineEarningsUI;
-
-  void Fields(engine::FieldVisitor& v) override;
-  void OnStart() override;
-  void OnDestroy() override;
-
- private:
-  void HandleOfflineEarningsFlowComplete();
-};
-
 }  // namespace game

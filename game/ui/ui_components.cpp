@@ -4,7 +4,6 @@
 #include "game/presentation/audio_manager.h"
 #include "game/ui/accessibility_switch.h"
 #include "game/ui/evolve_pop.h"
-#include "game/ui/hide_on_first_touch.h"
 #include "game/ui/language_selection_panel.h"
 #include "game/ui/large_text_scale.h"
 #include "game/ui/left_handed_mirror.h"
@@ -14,8 +13,8 @@
 #include "game/ui/main_menu_panel.h"
 #include "game/ui/offline_earnings_ui.h"
 #include "game/ui/pulse_scale.h"
-#include "game/ui/screen_counter_texts.h"
 #include "game/ui/settings_menu_panel.h"
+#include "game/ui/ticking_counter.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -23,12 +22,10 @@ namespace game {
 void RegisterGameUiComponents(engine::ComponentRegistry& registry) {
   registry.Register<UIManager>("UIManager");
   registry.Register<OfflineEarningsUI>("OfflineEarningsUI");
-  registry.Register<OfflineEarningsStarter>("OfflineEarningsStarter");
   registry.Register<EvolvePop>("EvolvePop");
   registry.Register<LoadingProgressBar>("LoadingProgressBar");
-  registry.Register<ScreenCounterTexts>("ScreenCounterTexts");
+  registry.Register<PlayerCoinsText>("PlayerCoinsText");
   registry.Register<PulseScale>("PulseScale");
-  registry.Register<HideOnFirstTouch>("HideOnFirstTouch");
   registry.Register<LocalizationManager>("LocalizationManager");
   registry.Register<LocalizedText>("LocalizedText");
   registry.Register<LanguageSelectionPanel>("LanguageSelectionPanel");

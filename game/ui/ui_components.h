@@ -8,7 +8,7 @@ class Engine;
 
 namespace game {
 
-// UIManager, LoadingProgressBar, ScreenCounterTexts, PulseScale, HideOnFirstTouch,
+// UIManager, LoadingProgressBar, PlayerCoinsText, PulseScale,
 // the localisation components and the menus.
 void RegisterGameUiComponents(engine::ComponentRegistry& registry);
 

@@ -364,3 +364,32 @@ TEST(BotRun, TenLevelsTakingVideosBankMoreThanDeclining) {
 }
 
 }  // namespace
+
+namespace {
+
+// Level 3 rolls a trial character and logs the roll at error level; that line
+// alone does not fail the run. Taken or declined, the trial ends with the run:
+// the player's own character is current and nothing is held for a trial.
+TEST(BotRun, ATrialLevelExitsZeroAndEndsWithThePlayersOwnCharacter) {
+  struct Case {
+    const char* rv;
+    bool trialTaken;
+  } cases[] = {{"true", true}, {"false", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rv);
+    fs::path dir = FreshDir(std::string("trial-") + c.rv);
+    Result r = RunGame("--headless --bot --levels 1 --level 3 --bot-rv " + std::string(c.rv) +
+                       " --data-dir " + dir.string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(dir / "chompion.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("[error] hud: 当前关卡是3的倍数，开启随机体验，随机到的皮肤下标:"),
+              std::string::npos);
+    EXPECT_EQ(log.find("trial: character") != std::string::npos, c.trialTaken);
+    json save = json::parse(RunGame("--dump-save --data-dir " + dir.string()).out);
+    EXPECT_EQ(save["CurrentCharacterID"], 1);
+    EXPECT_EQ(save["TrialCharacterID"], -1);
+  }
+}
+
+}  // namespace

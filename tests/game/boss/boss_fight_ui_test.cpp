@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/fight_ui/boss_fight_ui.h"
+#include "game/hud/game_ui_controller.h"
 #include "tests/game/boss/boss_fixture.h"
 
 namespace boss_test {
@@ -48,6 +49,9 @@ class BossFightUiScene : public BossScene {
     healthBar = &bar.AddComponent<game::BossHealthBarUI>();
     healthBar->healthFillImage.Reset(healthFill);
     healthBar->healthFillDamageImage.Reset(damageFill);
+    // The HUD shows and hides the panel.
+    hud = &engine->CreateGameObject("HUD").AddComponent<game::GameUIController>();
+    hud->bossFightUI.Reset(ui);
     Step();
   }
   bool Shown(const engine::Ref<engine::GameObject>& ref) const {
@@ -56,6 +60,7 @@ class BossFightUiScene : public BossScene {
   bool GaugeShown() const { return ui->bossLaunchForceUI->Owner().ActiveInHierarchy(); }
 
   game::BossFightUI* ui = nullptr;
+  game::GameUIController* hud = nullptr;
   engine::Text* comboText = nullptr;
   engine::Text* bossName = nullptr;
   engine::Image* gaugeFill = nullptr;
@@ -209,10 +214,9 @@ TEST_F(BossFightUiScene, TheFinalTapHintStaysAwayAfterAnIslandHitOrTheWater) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BootWithPanel();
-    engine::GameObject& root = engine->CreateGameObject("FinalTap");
-    engine::GameObject& hint = engine->CreateGameObject("Hint", &root);
-    auto& finalTap = root.AddComponent<game::FinalTapHint>();
-    finalTap.finalTapTutorial.Reset(&hint);
+    engine::GameObject& hint = engine->CreateGameObject("FinalTapHint");
+    hint.SetActive(false);  // as the HUD leaves it at the start
+    hud->finalTapTutorial.Reset(&hint);
     Step();
     EXPECT_FALSE(hint.ActiveSelf());
     c.before(*hub);

@@ -9,6 +9,7 @@
 #include "engine/physics/collision.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/hud/game_ui_controller.h"
 #include "game/island/unlock_island.h"
 #include "game/presentation/camera_manager.h"
 #include "tests/game/boss/boss_fixture.h"
@@ -99,6 +100,10 @@ class UnlockIslandScene : public BossScene {
     panel->panel.Reset(&shown);
     panel->collectButton.Reset(button);
     panel->monsterName.Reset(name);
+    // The HUD shows the panel when the island's character is out.
+    engine->CreateGameObject("HUD")
+        .AddComponent<game::GameUIController>()
+        .collectIslandCharacterPanel.Reset(panel);
   }
 
   std::vector<game::UnlockIsland*> Islands() {

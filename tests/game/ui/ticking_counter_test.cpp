@@ -2,7 +2,7 @@
 // the frame rate and the size of the gain, and show a drop at once.
 #include <gtest/gtest.h>
 
-#include "game/ui/screen_counter_texts.h"
+#include "game/ui/ticking_counter.h"
 
 namespace game {
 namespace {

@@ -16,8 +16,10 @@
 #include "engine/animation/animation_system.h"
 #include "engine/physics/physics_def.h"
 #include "engine/physics/physics_world.h"
+#include "engine/ui/ui.h"
 #include "game/character/renderer_components.h"
 #include "game/character/steering_components.h"
+#include "game/hud/health_bars.h"
 
 namespace game::testing {
 namespace {
@@ -68,6 +70,8 @@ TEST(ContentRules, TheGamesCharacterFoodAndEffectTemplatesBuild) {
   RegisterSteeringComponents(registry);
   RegisterCharacterRendererComponents(registry);
   engine::RegisterAnimationComponents(registry);
+  engine::RegisterUiComponents(registry);  // the bar over the player
+  RegisterHealthBarComponents(registry);
   auto& assets = engine.SetModule(std::make_shared<engine::Assets>(RepoAssets(), engine.GetLog()));
   auto& templates = engine.SetModule(std::make_shared<engine::Templates>(engine, assets));
   engine::InstallPhysics(engine, engine::LoadPhysicsDef(assets));  // the "Player" layer
