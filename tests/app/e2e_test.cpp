@@ -353,10 +353,12 @@ TEST(BotRun, TenLevelsTakingVideosBankMoreThanDeclining) {
     banked[take] = summary["coins_banked"].get<long long>();
     EXPECT_EQ(StoredCoins(dir), banked[take]);
     // Each level's main menu offers videos too: the level-2 upgrade and,
-    // from the level the bonus offers start at, the two bonus offers.
+    // from the level the bonus offers start at, the two bonus offers; every
+    // third level the trial character's offer as well.
+    const int levels = summary["levels"].get<int>();
     const int offers = CountLines(dir / "trace.jsonl", "onEndCoinMultiplierScreenShown") +
-                       CountLines(dir / "trace.jsonl", "onGameLostStateEntered") +
-                       2 * summary["levels"].get<int>();
+                       CountLines(dir / "trace.jsonl", "onGameLostStateEntered") + 2 * levels +
+                       levels / 3;
     EXPECT_GE(offers, 1);
     EXPECT_LE(CountLines(dir / "channel_statistics.jsonl", "\"ad_video_ready\""), 3 * offers);
   }

@@ -150,8 +150,11 @@ TEST_F(AccessibilityTest, LeftHandedMirrorsTheMarkedWidgetsAndMovesNothingElse) 
   OpenSettings();  // the drop-down is one of the marked widgets
   const float width = engine->GetModule<engine::UiEventSystem>()->ScreenSize().x;
   const auto before = Rects();
-  // Widgets that move by themselves (a pulsing hint) are left out.
+  // Widgets that move by themselves (a pulsing hint) are left out, and so is
+  // the coins' landing point, which follows the (mirrored) coin icon.
   std::set<const engine::GameObject*> moving;
+  for (const auto& [object, rect] : before)
+    if (object->Name() == "CoinTextPosition") moving.insert(object);
   for (const auto& [object, rect] : Rects())
     if (before.count(object) && (std::abs(rect.x - before.at(object).x) > 0.01f ||
                                  std::abs(rect.width - before.at(object).width) > 0.01f))
