@@ -234,6 +234,14 @@ void RareCharacterUnlockUI::Spawn3DRenderer() {
     hub->onNewCharacterUnlockedInUnlockScreen.Invoke();
   const GameSettings* settings = CurrentGameSettings();
   engine::GameObject* parent = characterRendererParent.Get();
+  // The unlock's model, shown by the preview spot's UiModelView. The unlock
+  // is still locked here: it is granted when the player collects it.
+  if (engine::GameObject* old = preview_.Get()) GetEngine().Destroy(*old);
+  preview_.Reset();
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (const ProgressionUnlock* next =
+          settings && save && parent ? GetNextProgressionUnlock(*settings, *save) : nullptr)
+    preview_.Reset(next->Spawn3DRenderer(*parent));
   if (settings && parent && !settings->CharacterUnlockedParticleEffect().Path().empty()) {
     engine::InstantiateOptions options;
     options.parent = parent;
