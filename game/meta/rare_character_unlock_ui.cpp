@@ -19,6 +19,7 @@
 #include "game/services/sdk_manager.h"
 #include "game/ui/game_won_ui_controller.h"
 #include "game/util/particle_effect_controller.h"
+#include "game/world/food_data.h"
 
 namespace game {
 
@@ -155,6 +156,10 @@ void RareCharacterUnlockUI::ComputeProgress() {
   }
   SetShown(rareCharacterUI, rare);
   if (!nameKey.empty()) ShowKeyedText(unlockedCharacterNameText.Get(), nameKey, nameKey);
+  // A food shows its name from the language files, its record's name until then.
+  if (const auto* food = dynamic_cast<const ProgressionFoodUnlock*>(next))
+    if (const FoodData* data = food->GetFoodData())
+      ShowKeyedText(unlockedCharacterNameText.Get(), FoodNameKey(*data), data->foodName);
 }
 
 float RareCharacterUnlockUI::FillAmount() const {
