@@ -388,6 +388,8 @@ void Renderer::BeginFrame(const FrameParams& params) {
   r.uiVertices.clear();
   r.uiBatches.clear();
   r.clipStack.clear();
+  r.uiModels.clear();
+  r.openModelView = -1;
   r.canvas = params.ui;
   r.uiScale = r.canvas.ScaleFor(size);
   if (r.frameDrawn) r.previousStats = r.stats;
@@ -405,6 +407,9 @@ void Renderer::DrawMesh(MeshId mesh, const Material& material, const glm::mat4& 
     return;
   }
   ++r.stats.meshesSubmitted;
+  // Inside a UI model view: its camera sees it, nothing culls it, and it
+  // casts no shadow into the scene.
+  UiModelPass* pass = r.openModelView >= 0 ? &r.uiModels[size_t(r.openModelView)] : nullptr;
   const GpuMesh& gpu = r.meshes[mesh.value - 1];
   glm::vec3 centre = glm::vec3(model * glm::vec4(gpu.boundsCentre, 1.0f));
   float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
@@ -415,8 +420,9 @@ void Renderer::DrawMesh(MeshId mesh, const Material& material, const glm::mat4& 
   draw.mesh = mesh.value;
   draw.shadowMesh = gpu.shadowProxy;
   draw.doubleSided = HasFlag(flags, DrawFlags::DoubleSided);
-  draw.castShadow = HasFlag(flags, DrawFlags::CastShadow) && material.shading != Shading::Water;
-  draw.visible = r.SphereVisible(centre, radius);
+  draw.castShadow =
+      !pass && HasFlag(flags, DrawFlags::CastShadow) && material.shading != Shading::Water;
+  draw.visible = pass || r.SphereVisible(centre, radius);
   // Without a shadow to cast, an object out of view is no work at all.
   if (!draw.visible) {
     ++r.stats.meshesCulled;
@@ -425,7 +431,7 @@ void Renderer::DrawMesh(MeshId mesh, const Material& material, const glm::mat4& 
   InstanceData& inst = draw.instance;
   inst.model = model;
   inst.color = material.GetColor(material.colorProperty);
-  inst.params.y = HasFlag(flags, DrawFlags::ReceiveShadow) ? 1.0f : 0.0f;
+  inst.params.y = !pass && HasFlag(flags, DrawFlags::ReceiveShadow) ? 1.0f : 0.0f;
   switch (material.shading) {
     case Shading::Lit:
     case Shading::Unlit:
@@ -444,21 +450,22 @@ void Renderer::DrawMesh(MeshId mesh, const Material& material, const glm::mat4& 
       break;
   }
   draw.transparent = inst.color.a < 0.999f;
-  glm::vec4 viewPos = r.view * glm::vec4(centre, 1.0f);
+  glm::vec4 viewPos = (pass ? pass->camera.view : r.view) * glm::vec4(centre, 1.0f);
   draw.viewDepth = -viewPos.z;
-  r.draws.push_back(draw);
+  (pass ? pass->draws : r.draws).push_back(draw);
 }
 
 void Renderer::DrawParticles(std::span<const Particle> particles, ParticleStyle style) {
   Impl& r = *impl_;
   if (!r.inFrame || particles.empty()) return;
-  for (auto& [existing, list] : r.particles) {
+  auto& sets = r.openModelView >= 0 ? r.uiModels[size_t(r.openModelView)].particles : r.particles;
+  for (auto& [existing, list] : sets) {
     if (existing == style) {
       list.insert(list.end(), particles.begin(), particles.end());
       return;
     }
   }
-  r.particles.emplace_back(style, std::vector<Particle>(particles.begin(), particles.end()));
+  sets.emplace_back(style, std::vector<Particle>(particles.begin(), particles.end()));
 }
 
 float LabelFade(float distance, float fadeStart, float fadeEnd) {
@@ -531,6 +538,44 @@ void Renderer::PopUiClip() {
   r.clipStack.pop_back();
 }
 
+void Renderer::BeginUiModelView(const UiModelViewDef& view) {
+  Impl& r = *impl_;
+  if (!r.inFrame) return;
+  if (r.openModelView >= 0) {
+    if (!r.warnedNestedModelView)
+      r.log.Warning("render: BeginUiModelView inside another; the open one is closed");
+    r.warnedNestedModelView = true;
+    EndUiModelView();
+  }
+  const float s = r.uiScale;
+  UiModelPass pass;
+  pass.rect = {int(std::floor(view.rect.x * s)), int(std::floor(view.rect.y * s)),
+               int(std::ceil(view.rect.width * s)), int(std::ceil(view.rect.height * s))};
+  if (!r.clipStack.empty()) pass.clip = r.clipStack.back();
+  pass.camera = view.camera;
+  pass.light = view.light;
+  const float aspect = float(std::max(pass.rect.width, 1)) / float(std::max(pass.rect.height, 1));
+  pass.viewProjection = view.camera.Projection(aspect) * view.camera.view;
+  pass.mirrored = glm::determinant(glm::mat3(view.camera.view)) < 0.0f;
+  r.openModelView = int(r.uiModels.size());
+  r.uiModels.push_back(std::move(pass));
+  UiBatch marker;
+  marker.first = r.uiVertices.size();
+  marker.modelView = r.openModelView;
+  r.uiBatches.push_back(marker);
+}
+
+void Renderer::EndUiModelView() {
+  impl_->openModelView = -1;
+}
+
+std::optional<BoundingSphere> Renderer::MeshBounds(MeshId mesh) const {
+  const Impl& r = *impl_;
+  if (!mesh || mesh.value > r.meshes.size()) return std::nullopt;
+  const GpuMesh& gpu = r.meshes[mesh.value - 1];
+  return BoundingSphere{gpu.boundsCentre, gpu.boundsRadius};
+}
+
 std::optional<glm::vec2> Renderer::WorldToUi(glm::vec3 world) const {
   const Impl& r = *impl_;
   glm::vec4 clip = r.viewProjection * glm::vec4(world, 1.0f);
@@ -547,6 +592,7 @@ void Renderer::EndFrame() {
     return;
   }
   r.inFrame = false;
+  r.openModelView = -1;
   if (!r.clipStack.empty() && !r.warnedUnbalancedClip) {
     r.log.Warning("render: a UI clip was left pushed at the end of the frame");
     r.warnedUnbalancedClip = true;

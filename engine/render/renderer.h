@@ -40,6 +40,7 @@
 #include "engine/render/frame_params.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_data.h"
+#include "engine/render/model_view_framing.h"
 #include "engine/render/shader_source.h"
 #include "engine/render/ui_geometry.h"
 
@@ -157,6 +158,13 @@ struct TextStyle {
   float lineSpacing = 1.0f;
 };
 
+// A window onto 3D models inside a UI rectangle (see BeginUiModelView).
+struct UiModelViewDef {
+  UiRect rect;          // canvas units, like the other UI calls
+  CameraParams camera;  // its projection takes the rectangle's aspect
+  LightParams light;    // no shadows, no fog
+};
+
 struct RenderStats {
   int drawCalls = 0;  // every draw call of the frame, all passes
   int shadowDrawCalls = 0;
@@ -229,6 +237,16 @@ class Renderer {
   // intersect).
   void PushUiClip(const UiRect& rect);
   void PopUiClip();
+  // 3D models inside a UI rectangle, drawn at this point of the UI's order:
+  // the DrawMesh and DrawParticles calls until EndUiModelView are seen by the view's camera
+  // instead of the frame's, lit by its light, and drawn only inside its
+  // rectangle (and the UI clip in force), over a depth cleared for it. UI
+  // drawn after it covers it; nothing of it is culled or casts a shadow.
+  void BeginUiModelView(const UiModelViewDef& view);
+  void EndUiModelView();
+  // A mesh's bounding sphere in its own space; nothing for an unknown mesh.
+  std::optional<BoundingSphere> MeshBounds(MeshId mesh) const;
+
   // Where a world point lands on the canvas; nothing when behind the camera.
   std::optional<glm::vec2> WorldToUi(glm::vec3 world) const;
 

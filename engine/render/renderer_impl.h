@@ -79,6 +79,19 @@ struct UiBatch {
   std::optional<PixelRect> clip;
   size_t first = 0;
   size_t count = 0;
+  int modelView = -1;  // at or above 0: no vertices, the models of that view
+};
+
+// The models of one UI model view, drawn inside its rectangle.
+struct UiModelPass {
+  PixelRect rect;                 // the viewport, top-left origin
+  std::optional<PixelRect> clip;  // the UI clip in force
+  CameraParams camera;
+  LightParams light;
+  glm::mat4 viewProjection{1.0f};
+  bool mirrored = false;
+  std::vector<MeshDraw> draws;
+  std::vector<std::pair<ParticleStyle, std::vector<Particle>>> particles;
 };
 
 struct MeshDescHash {
@@ -135,6 +148,9 @@ struct Renderer::Impl {
   std::vector<UiVertex> uiVertices;
   std::vector<UiBatch> uiBatches;
   std::vector<PixelRect> clipStack;
+  std::vector<UiModelPass> uiModels;
+  int openModelView = -1;  // the view DrawMesh submits to; -1: the scene
+  bool warnedNestedModelView = false;
   RenderStats stats;
   RenderStats previousStats;  // the last finished frame, for the overlay
   std::chrono::steady_clock::time_point frameStart;
@@ -159,9 +175,11 @@ struct Renderer::Impl {
   void DrawBatches(const std::vector<Batch>& batches, int modeOverride, int& counter);
   void BindInstances(size_t firstInstance);
   void DrawSky();
-  void DrawParticleSets();
+  void DrawParticleSets(const std::vector<std::pair<ParticleStyle, std::vector<Particle>>>& sets,
+                        const glm::mat4& viewProj, const CameraParams& camera);
   void DrawLabels();
   void AddLabel(const LabelDef& label);
+  void DrawUiModel(const UiModelPass& pass);
 
   // ui_pass.cpp
   void AddUiQuad(const UiQuad& quad);

@@ -236,7 +236,7 @@ void Renderer::Impl::DrawScene() {
     DrawBatches(transparentBatches, -1, stats.meshDrawCalls);
   }
   glEnable(GL_CULL_FACE);
-  DrawParticleSets();
+  DrawParticleSets(particles, viewProjection, frame.camera);
   DrawLabels();
   glDepthMask(GL_TRUE);
   glFrontFace(GL_CCW);
@@ -264,18 +264,20 @@ void Renderer::Impl::DrawSky() {
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::DrawParticleSets() {
-  bool any = std::any_of(particles.begin(), particles.end(),
-                         [](const auto& set) { return !set.second.empty(); });
+void Renderer::Impl::DrawParticleSets(
+    const std::vector<std::pair<ParticleStyle, std::vector<Particle>>>& sets,
+    const glm::mat4& viewProj, const CameraParams& camera) {
+  bool any =
+      std::any_of(sets.begin(), sets.end(), [](const auto& set) { return !set.second.empty(); });
   if (!any) return;
   particleProgram.Use();
-  particleProgram.Set("uViewProj", viewProjection);
-  particleProgram.Set("uRight", frame.camera.Right());
-  particleProgram.Set("uUp", frame.camera.Up());
+  particleProgram.Set("uViewProj", viewProj);
+  particleProgram.Set("uRight", camera.Right());
+  particleProgram.Set("uUp", camera.Up());
   glDisable(GL_CULL_FACE);
   glBindVertexArray(particleVao.Id());
   glBindBuffer(GL_ARRAY_BUFFER, particleBuffer.Id());
-  for (const auto& [style, list] : particles) {
+  for (const auto& [style, list] : sets) {
     if (list.empty()) continue;
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Particle)), list.data(),
                  GL_STREAM_DRAW);
@@ -354,6 +356,109 @@ void Renderer::Impl::DrawLabels() {
     glEnable(GL_DEPTH_TEST);
   }
   glEnable(GL_CULL_FACE);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+
+// The part of `a` inside `b`; empty (zero sized) when they do not meet.
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.width, b.x + b.width);
+  const int y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+}  // namespace
+
+void Renderer::Impl::DrawUiModel(const UiModelPass& pass) {
+  if ((pass.draws.empty() && pass.particles.empty()) || pass.rect.width <= 0 ||
+      pass.rect.height <= 0)
+    return;
+  PixelRect scissorRect = Intersect(pass.rect, {0, 0, targetSize.x, targetSize.y});
+  if (pass.clip) scissorRect = Intersect(scissorRect, *pass.clip);
+  if (scissorRect.width <= 0 || scissorRect.height <= 0) return;
+
+  std::vector<const MeshDraw*> opaque, outlined, transparent;
+  for (const MeshDraw& d : pass.draws) {
+    if (d.transparent) {
+      transparent.push_back(&d);
+      continue;
+    }
+    opaque.push_back(&d);
+    if (d.outline) outlined.push_back(&d);
+  }
+  auto byKey = [](const MeshDraw* a, const MeshDraw* b) { return BatchKey(*a) < BatchKey(*b); };
+  std::stable_sort(opaque.begin(), opaque.end(), byKey);
+  std::stable_sort(outlined.begin(), outlined.end(),
+                   [](const MeshDraw* a, const MeshDraw* b) { return a->mesh < b->mesh; });
+  std::stable_sort(
+      transparent.begin(), transparent.end(),
+      [](const MeshDraw* a, const MeshDraw* b) { return a->viewDepth > b->viewDepth; });
+  std::vector<InstanceData> instances;
+  std::vector<Batch> opaqueBatches, outlineBatches, transparentBatches;
+  AppendBatches(opaque, BatchKey, instances, opaqueBatches);
+  AppendBatches(
+      outlined, [](const MeshDraw& d) { return d.mesh; }, instances, outlineBatches);
+  AppendBatches(transparent, BatchKey, instances, transparentBatches);
+  // Outline widths are given for the whole screen's height; the shader
+  // measures them against the viewport, which is the view's rectangle here.
+  const float outlineScale = float(targetSize.y) / float(pass.rect.height);
+  for (InstanceData& instance : instances) instance.params.x *= outlineScale;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.Id());
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(InstanceData)),
+               instances.data(), GL_STREAM_DRAW);
+
+  // GL counts rows from the bottom.
+  glViewport(pass.rect.x, targetSize.y - (pass.rect.y + pass.rect.height), pass.rect.width,
+             pass.rect.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(scissorRect.x, targetSize.y - (scissorRect.y + scissorRect.height), scissorRect.width,
+            scissorRect.height);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glCullFace(GL_BACK);
+  glFrontFace(pass.mirrored ? GL_CW : GL_CCW);
+
+  const LightParams& light = pass.light;
+  const glm::vec3 towardsLight =
+      glm::length(light.direction) > 1e-6f ? -glm::normalize(light.direction) : glm::vec3(0, 1, 0);
+  meshProgram.Use();
+  meshProgram.Set("uViewProj", pass.viewProjection);
+  meshProgram.Set("uShadowMatrix", glm::mat4(1.0f));
+  meshProgram.Set("uViewport", glm::vec2(pass.rect.width, pass.rect.height));
+  meshProgram.Set("uCameraPos", pass.camera.Position());
+  meshProgram.Set("uLightDir", towardsLight);
+  meshProgram.Set("uLightColor", light.color * light.intensity);
+  meshProgram.Set("uAmbientSky", light.ambientSky);
+  meshProgram.Set("uAmbientGround", light.ambientGround);
+  meshProgram.Set("uShadowStrength", 0.0f);
+  meshProgram.Set("uFogColor", glm::vec3(1.0f));
+  meshProgram.Set("uFogRange", glm::vec2(1e6f, 2e6f));  // no fog in a preview
+  meshProgram.Set("uTime", frame.time);
+
+  DrawBatches(opaqueBatches, -1, stats.meshDrawCalls);
+  if (!outlineBatches.empty()) {
+    glCullFace(GL_FRONT);
+    DrawBatches(outlineBatches, shaders::kModeOutline, stats.meshDrawCalls);
+    glCullFace(GL_BACK);
+  }
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  if (!transparentBatches.empty()) DrawBatches(transparentBatches, -1, stats.meshDrawCalls);
+  DrawParticleSets(pass.particles, pass.viewProjection, pass.camera);
+  glDepthMask(GL_TRUE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, targetSize.x, targetSize.y);
+  glBindVertexArray(0);
 }
 
 }  // namespace engine

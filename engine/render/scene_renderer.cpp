@@ -11,6 +11,7 @@
 #include "engine/ui/text_anchor.h"
 #include "engine/ui/ui_draw_list.h"
 #include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_model_view.h"
 
 namespace engine {
 
@@ -148,32 +149,137 @@ FrameParams SceneRenderer::BuildFrame() {
   return params;
 }
 
+namespace {
+
+DrawFlags FlagsOf(const MeshRenderer& mr) {
+  DrawFlags flags = DrawFlags::None;
+  if (mr.castShadows) flags = flags | DrawFlags::CastShadow;
+  if (mr.receiveShadows) flags = flags | DrawFlags::ReceiveShadow;
+  if (mr.doubleSided) flags = flags | DrawFlags::DoubleSided;
+  if (mr.outline) flags = flags | DrawFlags::Outline;
+  return flags;
+}
+
+// The mesh's pose in the space of `view` (an ancestor): the local transforms
+// between them, so the UI's own layout and scale never reach the model.
+std::optional<glm::mat4> PoseUnder(const MeshRenderer& mr, const GameObject& view) {
+  glm::mat4 pose(1.0f);
+  for (const Transform* t = &mr.GetTransform(); t != nullptr; t = t->Parent()) {
+    if (&t->Owner() == &view) return pose;
+    pose = t->LocalMatrix() * pose;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void SceneRenderer::SubmitMeshes() {
   for (MeshRenderer* mr : engine_.FindObjectsOfType<MeshRenderer>()) {
     if (!mr->Enabled()) continue;
-    DrawFlags flags = DrawFlags::None;
-    if (mr->castShadows) flags = flags | DrawFlags::CastShadow;
-    if (mr->receiveShadows) flags = flags | DrawFlags::ReceiveShadow;
-    if (mr->doubleSided) flags = flags | DrawFlags::DoubleSided;
-    if (mr->outline) flags = flags | DrawFlags::Outline;
+    if (!inModelView_.empty() && inModelView_.contains(mr)) continue;  // drawn in its view
     renderer_.DrawMesh(renderer_.GetMesh(mr->Desc()), *mr->SharedMaterial(),
-                       mr->GetTransform().LocalToWorld(), flags);
+                       mr->GetTransform().LocalToWorld(), FlagsOf(*mr));
   }
+}
+
+void SceneRenderer::CollectModelViews() {
+  inModelView_.clear();
+  for (auto& [object, state] : modelViews_) state.seen = false;
+  for (UiModelView* view : engine_.FindObjectsOfType<UiModelView>()) {
+    ModelViewState& state = modelViews_[&view->Owner()];
+    state.seen = true;
+    state.meshes.clear();
+    state.particleSystems.clear();
+    view->Owner().GetComponentsInChildren(state.meshes);
+    view->Owner().GetComponentsInChildren(state.particleSystems);
+    for (MeshRenderer* mr : state.meshes) inModelView_.insert(mr);
+    for (ParticleSystem* system : state.particleSystems) inModelView_.insert(system);
+  }
+  std::erase_if(modelViews_, [](const auto& entry) { return !entry.second.seen; });
+}
+
+void SceneRenderer::SubmitModelView(const UiDrawItem& item) {
+  const auto* view = dynamic_cast<const UiModelView*>(item.graphic);
+  auto found = modelViews_.find(item.object);
+  if (view == nullptr || found == modelViews_.end()) return;
+  ModelViewState& state = found->second;
+  struct Model {
+    MeshId mesh;
+    MeshRenderer* renderer;
+    glm::mat4 pose;
+  };
+  std::vector<Model> models;
+  std::vector<BoundingSphere> spheres;
+  for (MeshRenderer* mr : state.meshes) {
+    if (!mr->Enabled()) continue;
+    std::optional<glm::mat4> pose = PoseUnder(*mr, *item.object);
+    MeshId mesh = renderer_.GetMesh(mr->Desc());
+    std::optional<BoundingSphere> bounds = renderer_.MeshBounds(mesh);
+    if (!pose || !bounds) continue;
+    models.push_back({mesh, mr, *pose});
+    spheres.push_back(TransformSphere(*bounds, *pose));
+  }
+  std::optional<BoundingSphere> bounds = EnclosingSphere(spheres);
+  if (!bounds) return;
+  // An animated model keeps one framing: the bounds only grow while the
+  // same model is shown, so a celebration does not pump the zoom.
+  if (state.framed && state.framedMeshes == models.size()) {
+    const BoundingSphere both[] = {*state.framed, *bounds};
+    bounds = EnclosingSphere(both);
+  }
+  state.framed = bounds;
+  state.framedMeshes = models.size();
+
+  ModelViewFraming framing;
+  framing.fieldOfView = view->fieldOfView;
+  framing.padding = view->padding;
+  framing.pitch = view->pitch;
+  const double turned = engine_.GetTime().unscaledTime * double(view->turnSpeed);
+  framing.yaw = view->yaw + float(std::fmod(turned, 360.0));
+  const float aspect = item.rect.width / std::max(item.rect.height, 1e-3f);
+  UiModelViewDef def;
+  def.rect = {item.rect.x, item.rect.y, item.rect.width, item.rect.height};
+  def.camera = FrameModelView(*bounds, aspect, framing);
+  def.light.direction = CameraFrameDirection(def.camera, view->lightDirection);
+  def.light.intensity = view->lightIntensity;
+  def.light.ambientSky = glm::vec3(view->ambient);
+  def.light.ambientGround = glm::vec3(view->ambient * (2.0f / 3.0f));
+
+  if (item.clipped)
+    renderer_.PushUiClip({item.clip.x, item.clip.y, item.clip.width, item.clip.height});
+  renderer_.BeginUiModelView(def);
+  for (const Model& model : models)
+    renderer_.DrawMesh(model.mesh, *model.renderer->SharedMaterial(), model.pose,
+                       FlagsOf(*model.renderer));
+  // Effects simulate in the world; their particles are carried into the view.
+  const glm::mat4 toView = item.object->GetTransform().WorldToLocal();
+  for (const ParticleSystem* system : state.particleSystems) SubmitParticleSystem(*system, &toView);
+  renderer_.EndUiModelView();
+  if (item.clipped) renderer_.PopUiClip();
 }
 
 void SceneRenderer::SubmitParticles() {
   for (ParticleSystem* system : engine_.FindObjectsOfType<ParticleSystem>()) {
-    auto live = system->Particles();
-    if (live.empty()) continue;
-    particleScratch_.clear();
-    for (const LiveParticle& p : live) particleScratch_.push_back({p.position, p.size, p.color});
-    ParticleStyle style;
-    style.blend = system->blending == ParticleBlending::Additive ? ParticleBlend::Additive
-                                                                 : ParticleBlend::Alpha;
-    style.shape =
-        system->sprite == ParticleSprite::Square ? ParticleShape::Square : ParticleShape::SoftDisc;
-    renderer_.DrawParticles(particleScratch_, style);
+    if (!inModelView_.empty() && inModelView_.contains(system)) continue;  // drawn in its view
+    SubmitParticleSystem(*system, nullptr);
   }
+}
+
+// `toView`, when given, carries the world positions into a model view's space.
+void SceneRenderer::SubmitParticleSystem(const ParticleSystem& system, const glm::mat4* toView) {
+  auto live = system.Particles();
+  if (live.empty()) return;
+  particleScratch_.clear();
+  for (const LiveParticle& p : live) {
+    glm::vec3 position = toView ? glm::vec3(*toView * glm::vec4(p.position, 1.0f)) : p.position;
+    particleScratch_.push_back({position, p.size, p.color});
+  }
+  ParticleStyle style;
+  style.blend = system.blending == ParticleBlending::Additive ? ParticleBlend::Additive
+                                                              : ParticleBlend::Alpha;
+  style.shape =
+      system.sprite == ParticleSprite::Square ? ParticleShape::Square : ParticleShape::SoftDisc;
+  renderer_.DrawParticles(particleScratch_, style);
 }
 
 void SceneRenderer::SubmitLabels() {
@@ -199,6 +305,10 @@ void SceneRenderer::SubmitLabels() {
 }
 
 void SceneRenderer::SubmitUiItem(const UiDrawItem& item) {
+  if (item.kind == UiDrawItem::Kind::ModelView) {
+    SubmitModelView(item);
+    return;
+  }
   // Where the item is on screen, in pixels: its rectangle, or its exact
   // corners when rotated or standing in the world.
   std::optional<UiCorners> corners;
@@ -265,6 +375,7 @@ void SceneRenderer::SubmitUi() {
 }
 
 void SceneRenderer::Render() {
+  CollectModelViews();
   renderer_.BeginFrame(BuildFrame());
   SubmitMeshes();
   SubmitParticles();

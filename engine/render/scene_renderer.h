@@ -11,7 +11,10 @@
 //   - the live particles of every ParticleSystem;
 //   - every enabled TextLabel;
 //   - the widget trees of engine/ui, screen canvases over everything,
-//     world-space canvases projected from the camera.
+//     world-space canvases projected from the camera;
+//   - at each UiModelView's place among the widgets, the MeshRenderers under
+//     its object, framed by a camera of its own inside its rectangle (the
+//     scene's camera leaves them out).
 //
 //   auto& scenes = engine::SceneRenderer::Install(engine, *renderer);
 //   ...each frame: scenes.SetViewportSize(window->DrawableSize());
@@ -19,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -29,6 +33,9 @@
 namespace engine {
 
 struct UiDrawItem;
+class MeshRenderer;
+class GameObject;
+class ParticleSystem;
 
 struct SceneRendererDef {
   // Where sprites named by UI images are looked for, as "<folder>/<name>.png".
@@ -63,9 +70,12 @@ class SceneRenderer {
   FrameParams BuildFrame();
   void SubmitMeshes();
   void SubmitParticles();
+  void SubmitParticleSystem(const ParticleSystem& system, const glm::mat4* toView);
   void SubmitLabels();
   void SubmitUi();
   void SubmitUiItem(const UiDrawItem& item);
+  void CollectModelViews();
+  void SubmitModelView(const UiDrawItem& item);
   TextureId SpriteFor(std::string_view name);
 
   Engine& engine_;
@@ -76,6 +86,16 @@ class SceneRenderer {
   std::unordered_map<std::string, TextureId> sprites_;
   std::vector<Particle> particleScratch_;
   std::vector<UiDrawItem> uiItems_;
+  // This frame's UiModelViews (by object) and the meshes each shows.
+  struct ModelViewState {
+    std::vector<MeshRenderer*> meshes;
+    std::vector<ParticleSystem*> particleSystems;
+    size_t framedMeshes = 0;               // the mesh count `framed` was grown for
+    std::optional<BoundingSphere> framed;  // grows while the model stays the same
+    bool seen = false;
+  };
+  std::unordered_map<const GameObject*, ModelViewState> modelViews_;
+  std::unordered_set<const Component*> inModelView_;
   bool warnedNoCamera_ = false;
 };
 

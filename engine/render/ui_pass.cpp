@@ -21,8 +21,8 @@ void Renderer::Impl::AddUiTriangles(const std::vector<UiVertex>& vertices, uint3
     return !a || (a->x == clip->x && a->y == clip->y && a->width == clip->width &&
                   a->height == clip->height);
   };
-  bool extend =
-      !uiBatches.empty() && uiBatches.back().texture == texture && sameClip(uiBatches.back().clip);
+  bool extend = !uiBatches.empty() && uiBatches.back().modelView < 0 &&
+                uiBatches.back().texture == texture && sameClip(uiBatches.back().clip);
   if (!extend) uiBatches.push_back({texture, clip, uiVertices.size(), 0});
   uiVertices.insert(uiVertices.end(), vertices.begin(), vertices.end());
   uiBatches.back().count += vertices.size();
@@ -117,23 +117,35 @@ void Renderer::Impl::AddUiText(std::string_view utf8, const UiRect& rect, const 
 }
 
 void Renderer::Impl::DrawUi() {
-  if (uiVertices.empty()) return;
+  if (uiVertices.empty() && uiModels.empty()) return;
   UploadAtlas();  // UI text may have brought new glyphs
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  uiProgram.Use();
-  uiProgram.Set("uScreen", glm::vec2(targetSize));
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, atlasTexture.Id());
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(uiVao.Id());
-  glBindBuffer(GL_ARRAY_BUFFER, uiBuffer.Id());
+  auto uiState = [this] {
+    glViewport(0, 0, targetSize.x, targetSize.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    uiProgram.Use();
+    uiProgram.Set("uScreen", glm::vec2(targetSize));
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture.Id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, uiBuffer.Id());
+  };
+  uiState();
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices.size() * sizeof(UiVertex)), uiVertices.data(),
                GL_STREAM_DRAW);
   bool scissor = false;
   for (const UiBatch& batch : uiBatches) {
+    if (batch.modelView >= 0) {
+      // The models go between the widgets before and after them.
+      DrawUiModel(uiModels[size_t(batch.modelView)]);
+      glDisable(GL_SCISSOR_TEST);
+      scissor = false;
+      uiState();
+      continue;
+    }
     if (batch.clip) {
       if (!scissor) glEnable(GL_SCISSOR_TEST);
       scissor = true;

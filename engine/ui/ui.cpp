@@ -14,6 +14,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<Button>("Button");
   registry.Register<Toggle>("Toggle");
   registry.Register<InputField>("InputField");
+  registry.Register<UiModelView>("UiModelView");
 }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 //
 // Offers: Canvas (scaled from a reference resolution), RectTransform
 // (anchors, pivot, anchored position, size), Image (colour, sprite name, fill),
-// Text, Button, Toggle, InputField, CanvasGroup and RectMask as components
+// Text, Button, Toggle, InputField, CanvasGroup, RectMask and UiModelView (a
+// window onto 3D models) as components
 // authored in templates; the UiEventSystem module that lays canvases out,
 // routes pointer events to the top-most widget that takes them, holds the
 // input focus and answers "is the pointer over UI"; PressButton for bots and
@@ -26,12 +27,14 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_draw_list.h"
 #include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_model_view.h"
 
 namespace engine {
 
 class ComponentRegistry;
 
-// Canvas, RectTransform, CanvasGroup, RectMask, Image, Text, Button, Toggle, InputField.
+// Canvas, RectTransform, CanvasGroup, RectMask, Image, Text, Button, Toggle, InputField,
+// UiModelView.
 void RegisterUiComponents(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_model_view.h"
 #include "engine/ui/ui_walk.h"
 
 namespace engine {
@@ -100,6 +101,9 @@ void AddItems(const ui_detail::NodeState& node, float textScale, float screenWid
       item.outlineColor.a *= node.group.alpha * g->DrivenAlpha() * g->TintColor().a;
       item.outlineWidth = std::max(text->outlineWidth, 0.0f);
       if (textScale != 1.0f) GrowAboutAnchor(item, textScale, screenWidth);
+    } else if (dynamic_cast<UiModelView*>(g)) {
+      if (!screen) continue;  // models are framed in screen rectangles only
+      item.kind = UiDrawItem::Kind::ModelView;
     } else {
       continue;  // a graphic kind the renderer does not know
     }

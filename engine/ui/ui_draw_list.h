@@ -4,7 +4,8 @@
 // Each call lays the canvases out, then yields one item per visible Image or
 // Text, back to front: world-space canvases, then screen-space-camera
 // canvases, then overlays, each kind by ascending sortOrder, each tree parent
-// first and children in sibling order.
+// first and children in sibling order. A UiModelView yields a ModelView item
+// at its place in that order.
 //
 // This header needs none of the widget headers, so a renderer can read the
 // list beside its own types.
@@ -33,7 +34,9 @@ enum class UiSpace {
 };
 
 struct UiDrawItem {
-  enum class Kind { Image, Text };
+  // ModelView: a UiModelView; the renderer draws the models under `object`
+  // inside rect (screen space only).
+  enum class Kind { Image, Text, ModelView };
   Kind kind = Kind::Image;
   UiSpace space = UiSpace::Screen;
   const Graphic* graphic = nullptr;

@@ -11,6 +11,7 @@
 #include "game/meta/progression_unlock.h"
 #include "game/meta/random_character_selection_ui.h"
 #include "game/meta/rare_character_unlock_ui.h"
+#include "game/meta/theme_level_progression_ui.h"
 #include "game/meta/trial_skin_ui.h"
 
 namespace game {
@@ -26,6 +27,7 @@ void RegisterMetaComponents(engine::ComponentRegistry& registry) {
   registry.Register<BonusRVUI>("BonusRVUI");
   RegisterRareCharacterUnlockUI(registry);
   RegisterTrialSkinUI(registry);
+  RegisterThemeLevelProgressionUI(registry);
   RegisterCharacterCollectComponents(registry);
 }
 

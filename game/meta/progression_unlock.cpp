@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/templates.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "game/character/character_levels_data.h"
+#include "game/character/character_preview.h"
 #include "game/core/save_data_manager.h"
 #include "game/flow/progression_bookkeeping.h"
 #include "game/world/food_data.h"
@@ -35,6 +39,14 @@ const ProgressionUnlock* LoadProgressionUnlock(engine::Assets& assets, std::stri
   return nullptr;
 }
 
+engine::GameObject* InstantiateUnder(engine::GameObject& parent, const engine::TemplateRef& ref) {
+  auto* templates = parent.GetEngine().GetModule<engine::Templates>();
+  if (!templates || ref.Empty()) return nullptr;
+  engine::InstantiateOptions options;
+  options.parent = &parent;
+  return templates->Instantiate(ref, options);
+}
+
 }  // namespace
 
 bool ProgressionCharacterUnlock::IsLocked(const SaveDataManager& save) const {
@@ -48,6 +60,10 @@ void ProgressionCharacterUnlock::Select(SaveDataManager& save) const {
 }
 int ProgressionCharacterUnlock::Id() const {
   return characterData ? characterData->CharacterID() : 0;
+}
+engine::GameObject* ProgressionCharacterUnlock::Spawn3DRenderer(engine::GameObject& parent) const {
+  const CharacterLevelsData* data = CharacterData();
+  return data ? SpawnCharacterPreview(*data, parent) : nullptr;
 }
 std::string_view ProgressionCharacterUnlock::ConcreteKind() const {
   return kProgressionCharacterUnlockKind;
@@ -68,6 +84,10 @@ void ProgressionFoodUnlock::Select(SaveDataManager& save) const {
 }
 int ProgressionFoodUnlock::Id() const {
   return foodData ? foodData->foodID : 0;
+}
+engine::GameObject* ProgressionFoodUnlock::Spawn3DRenderer(engine::GameObject& parent) const {
+  const FoodData* data = GetFoodData();
+  return data ? InstantiateUnder(parent, data->Unlock3DRenderer()) : nullptr;
 }
 std::string_view ProgressionFoodUnlock::ConcreteKind() const {
   return kProgressionFoodUnlockKind;

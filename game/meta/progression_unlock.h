@@ -13,6 +13,10 @@
 #include "engine/assets/assets.h"
 #include "game/core/game_settings.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace game {
 
 class SaveDataManager;
@@ -30,6 +34,10 @@ class ProgressionUnlock {
   virtual void Select(SaveDataManager& save) const = 0;
   // The ID of what it unlocks (characterID or foodID); 0 when its record is missing.
   virtual int Id() const = 0;
+  // Makes its 3D preview under `parent` (a panel's preview spot): a character's
+  // level-1 visual playing its celebration, or a food's unlock model. Nothing
+  // when the record or its template is missing.
+  virtual engine::GameObject* Spawn3DRenderer(engine::GameObject& parent) const = 0;
   virtual std::string_view ConcreteKind() const = 0;
 };
 
@@ -45,6 +53,7 @@ class ProgressionCharacterUnlock : public ProgressionUnlock {
   bool IsCharacter() const override { return true; }
   void Select(SaveDataManager& save) const override;
   int Id() const override;
+  engine::GameObject* Spawn3DRenderer(engine::GameObject& parent) const override;
   std::string_view ConcreteKind() const override;
 
   void Fields(engine::FieldVisitor& v);
@@ -62,6 +71,7 @@ class ProgressionFoodUnlock : public ProgressionUnlock {
   bool IsCharacter() const override { return false; }
   void Select(SaveDataManager& save) const override;
   int Id() const override;
+  engine::GameObject* Spawn3DRenderer(engine::GameObject& parent) const override;
   std::string_view ConcreteKind() const override;
 
   void Fields(engine::FieldVisitor& v);

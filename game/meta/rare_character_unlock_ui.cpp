@@ -19,6 +19,7 @@
 #include "game/services/sdk_manager.h"
 #include "game/ui/game_won_ui_controller.h"
 #include "game/util/particle_effect_controller.h"
+#include "game/world/food_data.h"
 
 namespace game {
 
@@ -155,6 +156,10 @@ void RareCharacterUnlockUI::ComputeProgress() {
   }
   SetShown(rareCharacterUI, rare);
   if (!nameKey.empty()) ShowKeyedText(unlockedCharacterNameText.Get(), nameKey, nameKey);
+  // A food shows its name from the language files, its record's name until then.
+  if (const auto* food = dynamic_cast<const ProgressionFoodUnlock*>(next))
+    if (const FoodData* data = food->GetFoodData())
+      ShowKeyedText(unlockedCharacterNameText.Get(), FoodNameKey(*data), data->foodName);
 }
 
 float RareCharacterUnlockUI::FillAmount() const {
@@ -234,6 +239,14 @@ void RareCharacterUnlockUI::Spawn3DRenderer() {
     hub->onNewCharacterUnlockedInUnlockScreen.Invoke();
   const GameSettings* settings = CurrentGameSettings();
   engine::GameObject* parent = characterRendererParent.Get();
+  // The unlock's model, shown by the preview spot's UiModelView. The unlock
+  // is still locked here: it is granted when the player collects it.
+  if (engine::GameObject* old = preview_.Get()) GetEngine().Destroy(*old);
+  preview_.Reset();
+  const SaveDataManager* save = SaveDataManager::SceneInstance();
+  if (const ProgressionUnlock* next =
+          settings && save && parent ? GetNextProgressionUnlock(*settings, *save) : nullptr)
+    preview_.Reset(next->Spawn3DRenderer(*parent));
   if (settings && parent && !settings->CharacterUnlockedParticleEffect().Path().empty()) {
     engine::InstantiateOptions options;
     options.parent = parent;

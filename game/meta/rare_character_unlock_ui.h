@@ -63,8 +63,12 @@ class RareCharacterUnlockUI : public engine::Component {
   engine::Ref<engine::Button> nextBtn;
   engine::Ref<engine::Button> MoreGame;
 
-  // Shows the reached unlock (its name and the unlock effect).
+  // Shows the reached unlock: its name, its 3D model under
+  // characterRendererParent (a character's level-1 visual celebrating, or the
+  // food's unlock model; the spot carries a UiModelView) and the unlock effect.
   void Spawn3DRenderer();
+  // The model made by Spawn3DRenderer; empty before.
+  engine::GameObject* Preview() const { return preview_.Get(); }
   // The "double_qzrv" video's outcome (the show-ad button asks for it).
   void HandleVideoResult(bool success);
 
@@ -96,6 +100,7 @@ class RareCharacterUnlockUI : public engine::Component {
   bool filling_ = false;
   int videoProgress_ = 0;
   engine::Ref<engine::GameObject> unlockedParticleEffect_;
+  engine::Ref<engine::GameObject> preview_;
 };
 
 void RegisterRareCharacterUnlockUI(engine::ComponentRegistry& registry);

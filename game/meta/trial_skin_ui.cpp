@@ -5,7 +5,7 @@
 #include "engine/assets/templates.h"
 #include "engine/core/engine.h"
 #include "game/character/character_levels_data.h"
-#include "game/character/character_renderer.h"
+#include "game/character/character_preview.h"
 #include "game/core/game_events.h"
 #include "game/core/game_settings.h"
 #include "game/core/save_data_manager.h"
@@ -101,15 +101,9 @@ void TrialSkinUI::ShowOffer() {
   const CharacterLevelsData* character =
       settings ? FindTrialCharacter(*settings, offeredID_) : nullptr;
   engine::GameObject* parent = characterRendererParent.Get();
-  if (character && parent && character->FindLevelData(1)) {
-    engine::InstantiateOptions options;
-    options.parent = parent;
-    if (engine::GameObject* visual = engine::Instantiate(
-            GetEngine(), character->GetLevelData(1).CharacterRenderer().Path(), options)) {
+  if (character && parent)
+    if (engine::GameObject* visual = SpawnCharacterPreview(*character, *parent))
       preview_ = engine::Ref<engine::GameObject>(visual);
-      if (auto* renderer = visual->GetComponent<CharacterRenderer>()) renderer->PlayCelebrateAnim();
-    }
-  }
   if (character) {
     const LocalizationManager* texts = LocalizationManager::SceneInstance();
     const std::string name = character->CharacterName(

@@ -229,6 +229,71 @@ TEST_P(SceneRendererTest, WidgetTreesDrawOverTheSceneAtTheScreenSize) {
   EXPECT_FALSE(corner.g > 0.8f && corner.r < 0.35f);
 }
 
+TEST_P(SceneRendererTest, ModelViewDrawsItsModelsInsideItsRectangleUnderLaterWidgets) {
+  RegisterUiComponents(engine->Registry());
+  UiEventSystem::Install(*engine, {.screenSize = glm::vec2(size)});
+  GameObject& canvasObject = engine->CreateGameObject("Canvas");
+  canvasObject.AddComponent<RectTransform>();
+  canvasObject.AddComponent<Canvas>().referenceResolution = glm::vec2(size);
+  // A view on the left of the screen, well clear of the centre where the
+  // scene's camera looks.
+  GameObject& view = engine->CreateGameObject("View", &canvasObject);
+  auto& viewRect = view.AddComponent<RectTransform>();
+  viewRect.anchorMin = viewRect.anchorMax = {0.0f, 0.5f};
+  viewRect.pivot = {0.0f, 0.5f};
+  viewRect.sizeDelta = {160.0f, 160.0f};
+  viewRect.SetAnchoredPosition({20.0f, 0.0f});
+  view.AddComponent<UiModelView>();
+  // The model: a small red ball at the world's origin, in front of the
+  // scene's camera, were that camera to draw it.
+  GameObject& model = engine->CreateGameObject("Ball", &view);
+  auto& ball = model.AddComponent<MeshRenderer>();
+  ball.mesh = MeshKind::Sphere;
+  ball.size = glm::vec3(0.3f);
+  ball.color = {1, 0.1f, 0.1f, 1};
+  // A widget after the view covers its right half.
+  GameObject& cover = engine->CreateGameObject("Cover", &canvasObject);
+  auto& coverRect = cover.AddComponent<RectTransform>();
+  coverRect.anchorMin = coverRect.anchorMax = {0.0f, 0.5f};
+  coverRect.pivot = {0.0f, 0.5f};
+  coverRect.sizeDelta = {80.0f, 160.0f};
+  coverRect.SetAnchoredPosition({100.0f, 0.0f});
+  cover.AddComponent<Image>().color = {0.2f, 0.9f, 0.3f, 1.0f};
+
+  Bitmap picture = Frame();
+  const int top = size.y / 2 - 80, bottom = size.y / 2 + 80;
+  int redInside = 0, redCovered = 0, redOutside = 0, green = 0;
+  for (int y = 0; y < size.y; ++y)
+    for (int x = 0; x < size.x; ++x) {
+      glm::vec4 c = picture.At(x, y);
+      const bool red = Reddish(c);
+      const bool inRows = y >= top && y < bottom;
+      if (inRows && x >= 20 && x < 100) {
+        redInside += red;
+      } else if (inRows && x >= 100 && x < 180) {
+        redCovered += red;
+        green += c.g > 0.8f && c.r < 0.35f;
+      } else {
+        redOutside += red;
+      }
+    }
+  // Framed to fill the view (its mesh's bounds are the box around it), half
+  // the ball shows left of the cover.
+  EXPECT_GT(redInside, 80 * 160 / 6);
+  EXPECT_EQ(redCovered, 0) << "the later widget covers the model";
+  EXPECT_GT(green, 80 * 160 * 9 / 10);
+  EXPECT_EQ(redOutside, 0) << "nothing of the model outside its view, none by the scene camera";
+  EXPECT_GE(renderer->Stats().meshDrawCalls, 1);
+
+  // Hidden with its panel, the model is drawn nowhere.
+  view.SetActive(false);
+  Bitmap hidden = Frame();
+  int red = 0;
+  for (int y = 0; y < size.y; ++y)
+    for (int x = 0; x < size.x; ++x) red += Reddish(hidden.At(x, y));
+  EXPECT_EQ(red, 0);
+}
+
 TEST_P(SceneRendererTest, NoCameraWarnsOnceAndStillDraws) {
   engine->Destroy(*Camera::Main(*engine));
   AddMesh("Box", {0, 0, 0}, {1, 0.1f, 0.1f, 1});

@@ -1035,3 +1035,28 @@ TEST_F(LevelEndTest, AProgressVideoThatReachesTheUnlockShowsTheCollectButtons) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(LevelEndTest, AReachedUnlockShowsTheCharactersLevelOneModelInThePanelsModelView) {
+  options.unlockInterval = 1;
+  Boot();
+  Save()->SetCurrenSkintLevel(1);
+  engine::GameObject* spot =
+      engine::FindUiObject(*engine, "UI/Screens/GameWon/UnlockPanel/Preview");
+  ASSERT_NE(spot, nullptr);
+  ASSERT_NE(spot->GetComponent<engine::UiModelView>(), nullptr)
+      << "the preview spot shows its models in the panel";
+  EXPECT_TRUE(spot->Children().empty()) << "nothing to show before the unlock";
+  WinLevel();
+  auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+  ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+  ASSERT_EQ(spot->Children().size(), 1u);
+  EXPECT_EQ(spot->Children()[0]->Name(), "Model1") << "the character's level-1 visual";
+  EXPECT_TRUE(spot->ActiveInHierarchy());
+  EXPECT_FALSE(Save()->GetCharacterUnlocked(2)) << "shown, not yet granted";
+}
+
+}  // namespace
+}  // namespace game
