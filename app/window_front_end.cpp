@@ -88,11 +88,15 @@ int RunWindowed(const AppOptions& options) {
         case engine::PlatformEventType::Quit:
           quit = true;
           break;
+        // A screenshot run steps exact frames to its capture: another window
+        // taking the focus (tests share one display) must not pause it.
         case engine::PlatformEventType::FocusLost:
+          if (screenshot) break;
           game.SetFocus(false);
           if (input) input->PushPlatformEvent(e);  // lets go of the pointer and keys
           break;
         case engine::PlatformEventType::FocusGained:
+          if (screenshot) break;
           game.SetFocus(true);
           break;
         case engine::PlatformEventType::Resized:
