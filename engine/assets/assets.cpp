@@ -11,6 +11,37 @@ namespace engine {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+namespace {
+
+// How deep arrays and objects nest in a JSON text, the outermost value at
+// depth 0; brackets inside strings do not count. A scan before parsing, so a
+// file nested too deep is refused without building any of it, and the parser
+// runs without a callback on every value.
+int NestingDepth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;  // the escaped character, a quote perhaps, is not the end
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest - 1;
+}
+
+}  // namespace
+
 Assets::Assets(fs::path root, Log& log) : root_(std::move(root)), log_(log) {}
 
 std::string Assets::Normalise(std::string_view path) {
@@ -47,26 +78,15 @@ const json* Assets::Json(std::string_view path, AssetErrors* errors) {
       std::stringstream buffer;
       buffer << in.rdbuf();
       const std::string text = buffer.str();
-      bool tooDeep = false;
-      json::parser_callback_t limitDepth = [&tooDeep](int depth, json::parse_event_t event, json&) {
-        if ((event == json::parse_event_t::object_start ||
-             event == json::parse_event_t::array_start) &&
-            depth > kMaxJsonDepth) {
-          tooDeep = true;
-          return false;  // dropped as it is read
-        }
-        return true;
-      };
       // Every exception of the library is caught: a number too big for a
       // double is out_of_range, not a parse error.
       try {
-        auto value = std::make_shared<json>(json::parse(text, limitDepth));
-        if (tooDeep) {
+        if (NestingDepth(text) > kMaxJsonDepth) {
           found.push_back(
               {file, "",
                fmt::format("malformed JSON: nested deeper than {} levels", kMaxJsonDepth)});
         } else {
-          parsed = std::move(value);
+          parsed = std::make_shared<json>(json::parse(text));
         }
       } catch (const json::exception& e) {
         found.push_back({file, "", fmt::format("malformed JSON: {}", e.what())});
@@ -182,10 +202,17 @@ std::vector<std::string> ReadBuildList(Assets& assets, AssetErrors& errors) {
 }
 
 bool TemplateRef::Resolve(Assets& assets, AssetErrors& errors) {
-  const json* j = assets.Json(path_, &errors);
-  if (!j) return false;
-  if (!j->is_object()) {
-    errors.push_back({Assets::Normalise(path_), "", "a template must be a JSON object"});
+  // Only that the file is there: a record names many templates (the settings
+  // name every segment, food and effect) and a level builds a few of them.
+  // Each is read when first built, which reports a malformed one with its
+  // file; --check-assets reads them all.
+  const std::string file = Assets::Normalise(path_);
+  if (file.find("..") != std::string::npos) {
+    errors.push_back({file, "", "asset paths may not leave the assets folder"});
+    return false;
+  }
+  if (!assets.Exists(file)) {
+    errors.push_back({file, "", "file not found"});
     return false;
   }
   return true;

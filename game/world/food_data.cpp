@@ -99,7 +99,7 @@ void CheckFoodTemplates(engine::Assets& assets, const engine::ComponentRegistry&
     if (!prefab || prefab->Empty()) continue;  // the record's own check reports it
     const std::string file = engine::Assets::Normalise(prefab->Path());
     const nlohmann::json* node = assets.Json(file);
-    if (!node) continue;  // reported as a dangling reference
+    if (!node) continue;  // a missing or malformed template is reported by its own check
     std::vector<FoodComponentJson> foods;
     int budget = engine::kMaxTemplateNodes;
     CollectFoodComponents(assets, *node, 0, foods, budget);

@@ -252,4 +252,56 @@ TEST_F(TemplatesTest, CheckReportsEveryBrokenPart) {
                                              "children[0].template", "components[1].target"}));
 }
 
+// A record that names a template, as the game's settings name segments and foods.
+struct Spawner {
+  engine::TemplateRef prefab;
+  void Fields(engine::FieldVisitor& v) { v("prefab", prefab); }
+};
+
+TEST_F(TemplatesTest, ANamedTemplateMustExistButIsReadOnlyWhenBuilt) {
+  Write("templates/broken.json", R"({"name": "X",)");
+  struct Case {
+    const char* prefab;
+    const char* atLoad;  // the error loading the record reports, or none
+  };
+  const Case cases[] = {
+      {"templates/none",
+       "dangling template reference \"templates/none\" (templates/none.json: "
+       "file not found)"},
+      {"../outside", "may not leave the assets folder"},
+      {"templates/broken", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefab);
+    Write("data/spawner.json", std::string(R"({"prefab": ")") + c.prefab + "\"}");
+    assets->ClearCache();
+    AssetErrors errors;
+    ASSERT_NE(assets->Load<Spawner>("data/spawner", errors), nullptr);
+    if (!c.atLoad) {
+      EXPECT_TRUE(errors.empty()) << errors.front().ToString();
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u) << errors.front().ToString();
+    EXPECT_EQ(errors[0].file, "data/spawner.json");
+    EXPECT_EQ(errors[0].jsonPath, "prefab");
+    EXPECT_NE(errors[0].message.find(c.atLoad), std::string::npos) << errors[0].message;
+  }
+  // The malformed one is reported, with its file, when a build reads it, and
+  // by the check of every template.
+  std::vector<std::string> logged;
+  e->GetLog().Subscribe([&logged](const engine::LogMessage& m) {
+    if (m.level == engine::LogLevel::Error) logged.push_back(m.text);
+  });
+  const Spawner* spawner = assets->Load<Spawner>("data/spawner");
+  EXPECT_EQ(templates->Instantiate(spawner->prefab), nullptr);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("templates/broken.json"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find("malformed JSON"), std::string::npos) << logged[0];
+  bool checked = false;
+  for (const auto& err : assets->CheckAll())
+    checked |= err.file == "templates/broken.json" &&
+               err.message.find("malformed JSON") != std::string::npos;
+  EXPECT_TRUE(checked);
+}
+
 }  // namespace

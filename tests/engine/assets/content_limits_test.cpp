@@ -98,6 +98,39 @@ TEST_F(ContentLimitsTest, FilesTheParserThrowsForAreMalformedJson) {
   }
 }
 
+TEST_F(ContentLimitsTest, NestingIsCountedOutsideStringsUpToTheLimit) {
+  auto nested = [](int brackets) {
+    return std::string(brackets, '[') + std::string(brackets, ']');
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool reads;
+  };
+  const Case cases[] = {
+      // The outermost value is depth 0: 129 brackets reach depth 128.
+      {"at the limit", nested(129), true},
+      {"one past it", nested(130), false},
+      {"brackets in a string", R"({"text": ")" + std::string(500, '[') + R"("})", true},
+      {"an escaped quote keeps the string open",
+       R"({"text": "say \"[[[[)" + std::string(500, '{') + R"(\" ok"})", true},
+      {"an escaped backslash closes it", R"({"text": "\\", "deep": )" + nested(130) + "}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("data/nested.json", c.text);
+    assets->ClearCache();
+    AssetErrors errors;
+    const bool read = assets->Json("data/nested", &errors) != nullptr;
+    EXPECT_EQ(read, c.reads) << Dump(errors);
+    if (!c.reads) {
+      ASSERT_EQ(errors.size(), 1u) << Dump(errors);
+      EXPECT_NE(errors[0].message.find("nested deeper than 128"), std::string::npos)
+          << errors[0].message;
+    }
+  }
+}
+
 TEST_F(ContentLimitsTest, CountsOutsideTheirBoundAreClampedWithAnError) {
   struct Case {
     const char* value;
