@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,8 @@ struct LevelEndOptions {
   int unlockInterval = 0;
   // The remote unlock UI type (which collect set shows).
   int unlockUIType = 1;
+  // The window in pixels (the native ad's rectangle follows it).
+  glm::vec2 screen{1080.0f, 1920.0f};
 };
 
 // The level end as the player meets it: the real won and lost screens and
@@ -288,10 +291,9 @@ class LevelEndTest : public test_support::SceneTest {
     def.store = ::game::GameDef::Store::Given;
     def.givenStore = keptStore;
     ConnectEngine(std::move(def));
-    // The screens are laid out for a tall phone.
-    engine->GetModule<engine::Input>()->SetScreenSize({1080.0f, 1920.0f});
+    engine->GetModule<engine::Input>()->SetScreenSize(options.screen);
     ui = engine->GetModule<engine::UiEventSystem>();
-    ui->SetScreenSize({1080.0f, 1920.0f});
+    ui->SetScreenSize(options.screen);
     adService = engine->GetModule<engine::AdService>();
 
     auto& kept = engine->Scenes().KeptScene();
@@ -1056,6 +1058,92 @@ TEST_F(LevelEndTest, AReachedUnlockShowsTheCharactersLevelOneModelInThePanelsMod
   EXPECT_EQ(spot->Children()[0]->Name(), "Model1") << "the character's level-1 visual";
   EXPECT_TRUE(spot->ActiveInHierarchy());
   EXPECT_FALSE(Save()->GetCharacterUnlocked(2)) << "shown, not yet granted";
+}
+
+// Every shown rectangle under `root` that draws something, by its path from
+// the won screen (the screen's own full-screen tint left out).
+std::vector<std::pair<std::string, engine::ScreenRect>> DrawnRects(engine::GameObject& screen,
+                                                                   engine::GameObject& root) {
+  std::vector<std::pair<std::string, engine::ScreenRect>> out;
+  std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& object) {
+    if (!object.ActiveInHierarchy()) return;
+    auto* rect = object.GetComponent<engine::RectTransform>();
+    if (rect && &object != &screen && object.GetComponent<engine::Graphic>())
+      out.emplace_back(object.PathFrom(&screen), rect->GetScreenRect());
+    for (engine::GameObject* child : object.Children()) walk(*child);
+  };
+  walk(root);
+  return out;
+}
+
+bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+std::string Describe(const engine::ScreenRect& r) {
+  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.width) +
+         " x " + std::to_string(r.height);
+}
+
+// While the won screen shows the native ad, nothing the player reads or
+// presses lies under it, on the window the UI is authored for and on a
+// taller phone; the collect buttons that come once the unlock is reached
+// (the ad closed) cover none of the rest.
+TEST_F(LevelEndTest, TheWonScreensShownElementsLieClearOfTheNativeAd) {
+  const glm::vec2 screens[] = {{540.0f, 960.0f}, {1080.0f, 2340.0f}};
+  const char* const mustShow[] = {
+      "Banner/Title",       "Stars/StarMiddle",        "Reward/Coins",
+      "ShowAdButton",       "ContinueButton",          "UnlockPanel/Preview",
+      "UnlockPanel/Bar/Bg", "UnlockPanel/Bar/Percent", "UnlockPanel/VideoButton/Label"};
+  for (const glm::vec2 screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.x) + " x " + std::to_string(screen.y));
+    options = {};
+    options.screen = screen;
+    options.unlockInterval = 4;
+    Boot();
+    Save()->SetCurrenSkintLevel(1);
+    WinLevel();
+    ASSERT_TRUE(StepUntil([&] { return Visible(kContinue); }));
+    bool nativeShown = false;
+    for (const engine::ChannelAdView& ad : SDKManager::Channel()->AdsOnShow())
+      nativeShown = nativeShown || ad.kind == engine::ChannelAdView::Kind::Native;
+    ASSERT_TRUE(nativeShown);
+    const auto [w, h, x, y] = SDKManager::GetNativeAdPosAndSize();
+    const engine::ScreenRect native{static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(w), static_cast<float>(h)};
+    ASSERT_GT(native.width * native.height, 0.0f);
+
+    engine::GameObject* won = engine::FindUiObject(*engine, kWon);
+    ASSERT_NE(won, nullptr);
+    const auto shown = DrawnRects(*won, *won);
+    for (const char* path : mustShow)
+      EXPECT_TRUE(
+          std::any_of(shown.begin(), shown.end(), [&](const auto& e) { return e.first == path; }))
+          << path << " is shown";
+    for (const auto& [path, rect] : shown)
+      EXPECT_FALSE(Overlap(rect, native))
+          << path << " at " << Describe(rect) << " under the native ad at " << Describe(native);
+
+    // Two progress videos reach the unlock: the collect set replaces the
+    // way-on buttons, beside the panel and the rest.
+    ASSERT_EQ(Press(kUnlockVideo), engine::PressResult::Clicked);
+    auto* panel = engine->FindObjectOfType<RareCharacterUnlockUI>(true);
+    ASSERT_TRUE(StepUntil([&] { return panel->FillComplete(); }));
+    ASSERT_TRUE(StepUntil([&] { return engine::FindButton(*engine, kContinue)->interactable; }));
+    ASSERT_EQ(Press(kUnlockVideo), engine::PressResult::Clicked);
+    auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+    ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+    const auto buttons = DrawnRects(*won, collect->Owner());
+    ASSERT_FALSE(buttons.empty());
+    for (const auto& [path, rect] : DrawnRects(*won, *won)) {
+      if (path.rfind("Collect", 0) == 0) continue;
+      for (const auto& [buttonPath, buttonRect] : buttons)
+        EXPECT_FALSE(Overlap(rect, buttonRect)) << buttonPath << " at " << Describe(buttonRect)
+                                                << " covers " << path << " at " << Describe(rect);
+    }
+    Shutdown();
+    ResetAssets();
+  }
 }
 
 }  // namespace
