@@ -19,11 +19,6 @@ void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
   if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
 }
 
-std::string Localized(std::string_view key) {
-  const LocalizationManager* texts = LocalizationManager::SceneInstance();
-  return texts ? texts->GetValue(key) : std::string(key);
-}
-
 }  // namespace
 
 // --- HealthBarUI ---

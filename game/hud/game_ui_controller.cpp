@@ -26,11 +26,6 @@ void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
   if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
 }
 
-std::string Localized(std::string_view key) {
-  const LocalizationManager* texts = LocalizationManager::SceneInstance();
-  return texts ? texts->GetValue(key) : std::string(key);
-}
-
 bool KnownCharacter(const GameSettings& settings, int id) {
   for (const CharacterLevelsData* character : AllCharacters(settings))
     if (character && !character->IsDummy() && character->CharacterID() == id) return true;

@@ -15,15 +15,6 @@
 
 namespace game {
 
-namespace {
-
-std::string Localized(std::string_view key) {
-  const LocalizationManager* texts = LocalizationManager::SceneInstance();
-  return texts ? texts->GetValue(key) : std::string(key);
-}
-
-}  // namespace
-
 float EvolutionFill(int health, const CharacterLevelDatum& level) {
   const int from = level.StartingHealth();
   const int to = level.RequiredHealthToEvolve();

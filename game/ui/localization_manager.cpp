@@ -227,6 +227,11 @@ void LocalizationManager::Load() {
     session->onLanguageTextUpdate.Invoke();
 }
 
+std::string Localized(std::string_view key) {
+  const LocalizationManager* texts = LocalizationManager::SceneInstance();
+  return texts ? texts->GetValue(key) : std::string(key);
+}
+
 void CheckLocalizationKeys(engine::Assets& assets, engine::AssetErrors& errors) {
   const GameSettings* settings = LoadGameSettings(assets);
   if (!settings) return;  // the settings report their own errors

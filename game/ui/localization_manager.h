@@ -91,6 +91,10 @@ class LocalizationManager : public SceneSingleton<LocalizationManager> {
   bool loaded_ = false;
 };
 
+// The text of `key` in the scene's language; the key itself while no
+// localisation manager is live.
+std::string Localized(std::string_view key);
+
 // --check-assets: every text key the content uses (LocalizedText keys in
 // templates and scenes, the screens' prefix keys, character and boss name
 // keys) is in every language's resource.
