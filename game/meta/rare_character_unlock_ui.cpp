@@ -18,6 +18,7 @@
 #include "game/meta/shop_text.h"
 #include "game/services/sdk_manager.h"
 #include "game/ui/game_won_ui_controller.h"
+#include "game/ui/localization_manager.h"
 #include "game/util/particle_effect_controller.h"
 #include "game/world/food_data.h"
 
@@ -155,7 +156,7 @@ void RareCharacterUnlockUI::ComputeProgress() {
                   food ? "NEW FOOD" : "NEW CHARACTER");
   }
   SetShown(rareCharacterUI, rare);
-  if (!nameKey.empty()) ShowKeyedText(unlockedCharacterNameText.Get(), nameKey, nameKey);
+  if (!nameKey.empty()) ShowKeyedText(unlockedCharacterNameText.Get(), nameKey, Localized(nameKey));
   // A food shows its name from the language files, its record's name until then.
   if (const auto* food = dynamic_cast<const ProgressionFoodUnlock*>(next))
     if (const FoodData* data = food->GetFoodData())
