@@ -19,15 +19,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadFile;
 using test_support::RunShippedGame;
 using test_support::ScratchDir;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Distinct colours in a coarse grid of the picture: a blank or one-colour
 // frame has one or two.

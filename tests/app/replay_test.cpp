@@ -23,15 +23,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadFile;
 using test_support::RunShippedGame;
 using test_support::ScratchDir;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

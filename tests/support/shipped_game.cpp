@@ -48,4 +48,9 @@ int CountInTrace(const std::filesystem::path& path, const std::string& event) {
   return count;
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace test_support

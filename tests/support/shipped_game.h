@@ -32,4 +32,7 @@ std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& path);
 // How many lines of a trace file name `event`.
 int CountInTrace(const std::filesystem::path& path, const std::string& event);
 
+// The whole file as text; "" when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
 }  // namespace test_support
