@@ -111,6 +111,33 @@ engine::Scene& SceneTest::CreateGameScene(const std::string& name) {
   return scene;
 }
 
+game::AssetAccessor& SceneTest::AddSettingsAccessor(engine::GameObject& object) {
+  auto& accessor = object.AddComponent<game::AssetAccessor>();
+  accessor.gameSettings.SetPath(std::string(game::kGameSettingsPath));
+  engine::AssetErrors errors;
+  accessor.gameSettings.Resolve(*assets, errors);
+  for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+  return accessor;
+}
+
+game::SaveDataManager& SceneTest::AddSaveData(engine::GameObject& object,
+                                              const game::AssetAccessor& accessor) {
+  auto& save = object.AddComponent<game::SaveDataManager>();
+  save.Bind(*store, engine->GetLog(), accessor.GameSettings());
+  return save;
+}
+
+engine::GameObject& SceneTest::Place(const std::string& name, const nlohmann::json& node,
+                                     glm::vec3 position) {
+  const std::string path = "templates/test/placed_" + name;
+  Write(path + ".json", node);
+  engine::InstantiateOptions options;
+  options.position = position;
+  engine::GameObject* object = engine::Instantiate(*engine, path, options);
+  EXPECT_NE(object, nullptr) << name;
+  return *object;
+}
+
 void SceneTest::StepFrames(int frames, float dt) {
   for (int i = 0; i < frames; ++i) engine->Step(dt);
 }

@@ -30,6 +30,8 @@
 #include "engine/core/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "game/boot/connect_game.h"
+#include "game/core/asset_accessor.h"
+#include "game/core/save_data_manager.h"
 #include "tests/support/scratch_dir.h"
 
 namespace test_support {
@@ -78,6 +80,16 @@ class SceneTest : public ::testing::Test {
   void ShutdownEngine();
   // An empty scene made active.
   engine::Scene& CreateGameScene(const std::string& name = "2_Game");
+  // An AssetAccessor on `object` with the game's settings resolved; a
+  // resolve error fails the test.
+  game::AssetAccessor& AddSettingsAccessor(engine::GameObject& object);
+  // A SaveDataManager on `object`, bound to the test's store and settings.
+  game::SaveDataManager& AddSaveData(engine::GameObject& object,
+                                     const game::AssetAccessor& accessor);
+  // Writes `node` as the template templates/test/placed_<name> and copies
+  // it into the active scene at `position`.
+  engine::GameObject& Place(const std::string& name, const nlohmann::json& node,
+                            glm::vec3 position = glm::vec3(0.0f));
 
   // --- Stepping ---
   void StepFrames(int frames, float dt = kFrame);

@@ -42,6 +42,7 @@
 #include "game/world/obstacle.h"
 #include "game/world/world_components.h"
 #include "tests/support/scene_test.h"
+#include "tests/support/small_world.h"
 
 namespace boss_ball_test {
 namespace {
@@ -118,26 +119,18 @@ class BallScene : public test_support::SceneTest {
     const int thresholds[] = {10, 30, 60};
     nlohmann::json levels = nlohmann::json::array();
     for (int i = 0; i < 3; ++i) {
-      levels.push_back({{"startingHealth", i == 0 ? 0 : thresholds[i - 1] + 2},
-                        {"requiredHealthToEvolve", thresholds[i]},
-                        {"startingScale", 1.0},
-                        {"endingScale", 1.0},
-                        {"startingMaxSpeed", 4.0},
-                        {"endingMaxSpeed", 5.0},
-                        {"damagePerPunch", 5},
-                        {"characterRenderer", "templates/test/visual"}});
+      levels.push_back(
+          test_support::CharacterLevel({.startingHealth = i == 0 ? 0 : thresholds[i - 1] + 2,
+                                        .requiredHealthToEvolve = thresholds[i],
+                                        .visual = "templates/test/visual",
+                                        .startingMaxSpeed = 4.0f,
+                                        .endingMaxSpeed = 5.0f}));
     }
-    Write("data/characters/one.json", {{"characterID", 1},
-                                       {"bossLaunchForceMultiplier", 1.0},
-                                       {"bossPrefabs", {"templates/test/boss"}},
-                                       {"levelsData", levels}});
+    Write("data/characters/one.json",
+          test_support::CharacterRecord(1, 1.0, levels, "templates/test/boss"));
     // A whole food record: the food kind, once installed, checks every field.
     Write("templates/test/apple.json", {{"name", "Apple"}});
-    Write("data/foods/apple.json", {{"foodID", 301},
-                                    {"foodName", "Apple"},
-                                    {"level1Prefab", "templates/test/apple"},
-                                    {"level2Prefab", "templates/test/apple"},
-                                    {"level3Prefab", "templates/test/apple"}});
+    Write("data/foods/apple.json", test_support::FoodRecord(301, "Apple", "templates/test/apple"));
     for (const char* name : {"boss", "pickup", "coins", "too_weak", "hit"}) {
       Write(std::string("templates/test/") + name + ".json", {{"name", name}});
     }
@@ -146,14 +139,8 @@ class BallScene : public test_support::SceneTest {
   }
 
   static game::GameSettings MakeSettings() {
-    game::GameSettings s;
-    s.commonCharacters = {game::ContentRef<game::CharacterLevelsData>("data/characters/one")};
-    s.foodData = {game::ContentRef<game::FoodData>("data/foods/apple")};
-    s.numberOfBonusScoreBlocks = 1;
-    s.endBonusBlocksColors = {glm::vec4(1.0f)};
-    s.requiredLevelForGateOpen = 2;
-    s.playerAttackComboLength = 1;
-    s.comboTextKeys = {"combo"};
+    game::GameSettings s =
+        test_support::SmallWorldSettings("data/characters/one", "data/foods/apple");
     s.numberOfBossBallLanes = 3;
     s.runnerTrackWidth = 4.0f;
     s.runnerSectionPlayerRunSpeed = kRunSpeed;
@@ -182,13 +169,8 @@ class BallScene : public test_support::SceneTest {
     hub->SetTrace([this](const std::string& event, const std::string& arg) {
       events.push_back(arg == "null" ? event : event + " " + arg);
     });
-    auto* accessor = &engine->CreateGameObject("Accessor").AddComponent<game::AssetAccessor>();
-    accessor->gameSettings.SetPath(std::string(game::kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor->gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
-    auto* save = &engine->CreateGameObject("Save").AddComponent<game::SaveDataManager>();
-    save->Bind(*store, engine->GetLog(), accessor->GameSettings());
+    auto& accessor = AddSettingsAccessor(engine->CreateGameObject("Accessor"));
+    AddSaveData(engine->CreateGameObject("Save"), accessor);
   }
 
   void Shutdown() {
@@ -218,18 +200,11 @@ class BallScene : public test_support::SceneTest {
                           {{"type", "RunnerGround"}}}}}}}});
     if (arena == EndArena::Without) return;
     Place("end",
-          {{"name", "End"},
-           {"components",
-            {{{"type", "LevelSegment"}, {"entrance", "Entrance"}, {"exit", "Exit"}},
-             {{"type", "EndSegment"},
-              {"bossFightPlayerTransform", "PlayerPose"},
-              {"bossFightBossTransform", "BossPose"},
-              {"bossPlaceholderPrefab", "templates/test/boss"}}}},
-           {"children",
-            {{{"name", "Entrance"}},
-             {{"name", "Exit"}, {"position", {0, 0, 20}}},
-             {{"name", "PlayerPose"}, {"position", {0, 0, 8}}},
-             {{"name", "BossPose"}, {"position", {0, 0, 12}}}}}},
+          test_support::ArenaEndSegment({.bossPrefab = "templates/test/boss",
+                                         .exit = {0.0f, 0.0f, 20.0f},
+                                         .playerPose = {0.0f, 0.0f, 8.0f},
+                                         .bossPose = {0.0f, 0.0f, 12.0f},
+                                         .bossYaw = 0.0f}),
           {0, 0, kBridgeLength});
   }
 
@@ -255,17 +230,6 @@ class BallScene : public test_support::SceneTest {
   }
 
   void WriteBall(const BallDef& def = {}) { Write("templates/test/ball.json", BallNode(def)); }
-
-  engine::GameObject& Place(const std::string& name, const nlohmann::json& node,
-                            glm::vec3 position = glm::vec3(0.0f)) {
-    const std::string path = "templates/test/placed_" + name;
-    Write(path + ".json", node);
-    engine::InstantiateOptions options;
-    options.position = position;
-    engine::GameObject* object = engine::Instantiate(*engine, path, options);
-    EXPECT_NE(object, nullptr) << name;
-    return *object;
-  }
 
   game::BossBall& PlaceBall(glm::vec3 at, const BallDef& def = {}) {
     return *Place("ball", BallNode(def), at).GetComponent<game::BossBall>();

@@ -56,12 +56,13 @@
 #include "game/util/util_components.h"
 #include "game/world/food_data.h"
 #include "tests/support/scene_test.h"
+#include "tests/support/small_world.h"
 
 namespace boss_test {
 
 namespace fs = std::filesystem;
 
-inline constexpr float kFrame = 1.0f / 60.0f;
+inline constexpr float kFrame = test_support::SceneTest::kFrame;
 // The character's levels: thresholds 10 / 30 / 60 (so MaxHealth 60), damage
 // per punch 5 / 10 / 15.
 inline constexpr int kMaxHealth = 60;
@@ -118,78 +119,35 @@ class BossScene : public test_support::SceneTest {
   static nlohmann::json StandInCharacterLevels() {
     nlohmann::json levels = nlohmann::json::array();
     for (int level = 1; level <= 3; ++level)
-      levels.push_back({{"startingHealth", (level - 1) * 10},
-                        {"requiredHealthToEvolve", level * 10},
-                        {"startingScale", 1.0},
-                        {"endingScale", 1.0},
-                        {"startingMaxSpeed", 2.0},
-                        {"endingMaxSpeed", 3.0},
-                        {"damagePerPunch", 5},
-                        {"characterRenderer", "templates/char/l" + std::to_string(level)}});
+      levels.push_back(
+          test_support::CharacterLevel({.startingHealth = (level - 1) * 10,
+                                        .requiredHealthToEvolve = level * 10,
+                                        .visual = "templates/char/l" + std::to_string(level)}));
     return levels;
   }
 
   void WriteContent() {
-    nlohmann::json levels = nlohmann::json::array();
-    const int thresholds[] = {10, 30, kMaxHealth};
-    const int starting[] = {0, 12, 35};
+    nlohmann::json levels = test_support::ThreeCharacterLevels("templates/char/l");
     const int damage[] = {5, 10, kLevel3DamagePerPunch};
     for (int i = 0; i < 3; ++i) {
-      const std::string visual = "templates/char/l" + std::to_string(i + 1);
-      Write(visual + ".json", {{"name", "Model" + std::to_string(i + 1)}});
-      levels.push_back({{"startingHealth", starting[i]},
-                        {"requiredHealthToEvolve", thresholds[i]},
-                        {"startingScale", 1.0},
-                        {"endingScale", 1.0},
-                        {"startingMaxSpeed", 2.0},
-                        {"endingMaxSpeed", 3.0},
-                        {"damagePerPunch", damage[i]},
-                        {"characterRenderer", visual}});
+      Write("templates/char/l" + std::to_string(i + 1) + ".json",
+            {{"name", "Model" + std::to_string(i + 1)}});
+      levels[i]["damagePerPunch"] = damage[i];
     }
     Write("data/characters/one.json",
-          {{"characterID", 1},
-           {"bossLaunchForceMultiplier", options.bossLaunchForceMultiplier},
-           {"bossPrefabs", {"templates/test/boss"}},
-           {"levelsData", levels}});
+          test_support::CharacterRecord(1, options.bossLaunchForceMultiplier, levels,
+                                        "templates/test/boss"));
     Write("templates/food.json", {{"name", "Food"}});
-    Write("data/foods/food_301.json", {{"foodID", 301},
-                                       {"foodName", "Apple"},
-                                       {"level1Prefab", "templates/food"},
-                                       {"level2Prefab", "templates/food"},
-                                       {"level3Prefab", "templates/food"}});
+    Write("data/foods/food_301.json", test_support::FoodRecord(301, "Apple", "templates/food"));
     WriteBossTemplate();
     Write("templates/test/final_tap.json", {{"name", "FinalTap"}});
     Write("templates/test/splash.json", {{"name", "Splash"}});
-    Write("templates/end.json",
-          {{"name", "End"},
-           {"components",
-            {{{"type", "LevelSegment"}, {"entrance", "Entrance"}, {"exit", "Exit"}},
-             {{"type", "EndSegment"},
-              {"bossFightPlayerTransform", "PlayerPose"},
-              {"bossFightBossTransform", "BossPose"},
-              {"bossPlaceholderPrefab", "templates/test/boss"}}}},
-           {"children",
-            {{{"name", "Entrance"}},
-             {{"name", "Exit"}, {"position", {0, -1, 10}}, {"rotation", {0, options.exitYaw, 0}}},
-             {{"name", "PlayerPose"}, {"position", {0, 0, 4}}},
-             {{"name", "BossPose"}, {"position", {0, 0, 6}}, {"rotation", {0, 180, 0}}},
-             {{"name", "Floor"},
-              {"position", {0, -0.5, 5}},
-              {"components", {{{"type", "BoxCollider"}, {"size", {12, 1, 12}}}}}}}}});
-    Write("templates/block.json",
-          {{"name", "Block"},
-           {"components",
-            {{{"type", "LevelSegment"}, {"entrance", "Entrance"}, {"exit", "Exit"}},
-             {{"type", "BonusDistanceBlock"}}}},
-           {"children",
-            {{{"name", "Entrance"}}, {{"name", "Exit"}, {"position", {0, 0, kBlockLength}}}}}});
-    Write("data/levels/layouts/arena.json",
-          {{"sequences", {{{"levelSegments", {{{"levelSegment", "templates/end"}}}}}}}});
-    Write("data/levels/test.json", {{"kind", "DefaultLevelGenerationData"},
-                                    {"fixedLevels", nlohmann::json::array()},
-                                    {"randomLevels",
-                                     {{{"levelData", "data/levels/layouts/arena"},
-                                       {"bossDamagePerPunch", options.bossDamagePerPunch}}}}});
+    test_support::WriteArenaLevel(*this, {.bossPrefab = "templates/test/boss",
+                                          .exit = {0.0f, -1.0f, 10.0f},
+                                          .exitYaw = options.exitYaw,
+                                          .floor = true,
+                                          .blockLength = kBlockLength,
+                                          .bossDamagePerPunch = options.bossDamagePerPunch});
     WriteAnimator();
   }
 
@@ -260,16 +218,11 @@ class BossScene : public test_support::SceneTest {
   }
 
   game::GameSettings MakeSettings() const {
-    game::GameSettings s;
-    s.commonCharacters = {game::ContentRef<game::CharacterLevelsData>("data/characters/one")};
-    s.foodData = {game::ContentRef<game::FoodData>("data/foods/food_301")};
+    game::GameSettings s =
+        test_support::SmallWorldSettings("data/characters/one", "data/foods/food_301");
     s.numberOfBonusScoreBlocks = 3;
     s.bonusDistanceBlockPrefab.SetPath("templates/block");
-    s.endBonusBlocksColors = {glm::vec4(1.0f)};
-    s.requiredLevelForGateOpen = 2;
     s.numberOfBossBallLanes = 2;
-    s.playerAttackComboLength = 1;
-    s.comboTextKeys = {"combo"};
     s.levelGenerationOverrideEnabled = true;
     s.levelGenerationDataOverride.SetPath("data/levels/test");
     s.runnerSectionPlayerRunSpeed = 5.0f;
@@ -305,13 +258,8 @@ class BossScene : public test_support::SceneTest {
     auto& scene = engine->Scenes().CreateScene("2_Game");
     engine->Scenes().SetActiveScene(scene);
     hub = &engine->CreateGameObject("GameEvents").AddComponent<game::GameEvents>();
-    auto& accessor = engine->CreateGameObject("Accessor").AddComponent<game::AssetAccessor>();
-    accessor.gameSettings.SetPath(std::string(game::kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor.gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
-    auto& save = engine->CreateGameObject("Save").AddComponent<game::SaveDataManager>();
-    save.Bind(*store, engine->GetLog(), accessor.GameSettings());
+    auto& accessor = AddSettingsAccessor(engine->CreateGameObject("Accessor"));
+    AddSaveData(engine->CreateGameObject("Save"), accessor);
 
     engine::GameObject& water = engine->CreateGameObject("Water");
     water.GetTransform().SetLocalPosition({0.0f, kWaterHeight, 0.0f});
@@ -343,16 +291,7 @@ class BossScene : public test_support::SceneTest {
   }
 
   // --- Stepping and input ---
-  void Step(int frames = 1, float dt = kFrame) {
-    for (int i = 0; i < frames; ++i) engine->Step(dt);
-  }
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      engine->Step(kFrame);
-    }
-    return done();
-  }
+  void Step(int frames = 1, float dt = kFrame) { StepFrames(frames, dt); }
   // A press seen in the next frame, released in the one after: two frames.
   void Tap() {
     input->Program().Press({270.0f, 480.0f});
@@ -390,15 +329,10 @@ class BossScene : public test_support::SceneTest {
     return Body()->Owner().Find("Tail")->GetComponent<engine::Rigidbody>();
   }
   float TimeScale() const { return engine->GetTime().TimeScale(); }
-  int Count(const std::string& event) const {
-    return static_cast<int>(std::count(events.begin(), events.end(), event));
-  }
+  int Count(const std::string& event) const { return test_support::CountOf(events, event); }
   std::vector<std::string> EventsSince(std::size_t mark,
                                        const std::vector<std::string>& keep) const {
-    std::vector<std::string> out;
-    for (std::size_t i = mark; i < events.size(); ++i)
-      if (std::find(keep.begin(), keep.end(), events[i]) != keep.end()) out.push_back(events[i]);
-    return out;
+    return test_support::EventsSince(events, mark, keep);
   }
   bool Enabled(engine::Component* state) const { return state && state->IsActiveAndEnabled(); }
   game::GameWonState* Won() const { return game::GameWonState::SceneInstance(); }

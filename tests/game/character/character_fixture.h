@@ -34,6 +34,7 @@
 #include "game/util/particle_effect_controller.h"
 #include "game/util/util_components.h"
 #include "tests/support/scene_test.h"
+#include "tests/support/small_world.h"
 
 namespace game::testing {
 
@@ -49,16 +50,16 @@ class CharacterScene : public test_support::SceneTest {
   CharacterScene() : SceneTest("chars") { WriteContent(); }
 
   static nlohmann::json Level(int i, const std::string& visual, bool evolveEffect) {
-    nlohmann::json level = {
-        {"startingHealth", kStartingHealth[i]},
-        {"requiredHealthToEvolve", kThresholds[i]},
-        {"startingScale", 1.0f + 0.5f * static_cast<float>(i)},
-        {"endingScale", 1.4f + 0.5f * static_cast<float>(i)},
-        {"startingMaxSpeed", 2.0f + static_cast<float>(i)},
-        {"endingMaxSpeed", 3.0f + static_cast<float>(i)},
-        {"damagePerPunch", kDamagePerPunch[i]},
-        {"characterRenderer", visual},
-    };
+    nlohmann::json level = test_support::CharacterLevel({
+        .startingHealth = kStartingHealth[i],
+        .requiredHealthToEvolve = kThresholds[i],
+        .visual = visual,
+        .damagePerPunch = kDamagePerPunch[i],
+        .startingMaxSpeed = 2.0f + static_cast<float>(i),
+        .endingMaxSpeed = 3.0f + static_cast<float>(i),
+        .startingScale = 1.0f + 0.5f * static_cast<float>(i),
+        .endingScale = 1.4f + 0.5f * static_cast<float>(i),
+    });
     if (evolveEffect) level["evolveParticleEffect"] = "templates/test/evolve";
     return level;
   }
@@ -70,10 +71,8 @@ class CharacterScene : public test_support::SceneTest {
       Write(visual + ".json", {{"name", "OneLevel" + std::to_string(i + 1)}});
       levels.push_back(Level(i, visual, i == 1));
     }
-    Write("data/characters/one.json", {{"characterID", 1},
-                                       {"bossLaunchForceMultiplier", 1.5},
-                                       {"bossPrefabs", {"templates/test/boss"}},
-                                       {"levelsData", levels}});
+    Write("data/characters/one.json",
+          test_support::CharacterRecord(1, 1.5, levels, "templates/test/boss"));
     // A second character of three records: thresholds 5 / 15 / 40.
     nlohmann::json two = nlohmann::json::array();
     const int thresholds[] = {5, 15, 40};
@@ -86,18 +85,12 @@ class CharacterScene : public test_support::SceneTest {
       level["startingHealth"] = starting[i];
       two.push_back(level);
     }
-    Write("data/characters/two.json", {{"characterID", 2},
-                                       {"bossLaunchForceMultiplier", 1.0},
-                                       {"bossPrefabs", {"templates/test/boss"}},
-                                       {"levelsData", two}});
+    Write("data/characters/two.json",
+          test_support::CharacterRecord(2, 1.0, two, "templates/test/boss"));
     Write("templates/test/boss.json", {{"name", "Boss"}});
     // A whole food record: the food kind, once installed, checks every field.
     Write("templates/test/apple.json", {{"name", "Apple"}});
-    Write("data/foods/apple.json", {{"foodID", 301},
-                                    {"foodName", "Apple"},
-                                    {"level1Prefab", "templates/test/apple"},
-                                    {"level2Prefab", "templates/test/apple"},
-                                    {"level3Prefab", "templates/test/apple"}});
+    Write("data/foods/apple.json", test_support::FoodRecord(301, "Apple", "templates/test/apple"));
     Write("templates/test/evolve.json", {{"name", "Evolve"},
                                          {"components",
                                           {{{"type", "ParticleSystem"},
@@ -112,16 +105,8 @@ class CharacterScene : public test_support::SceneTest {
 
   // The settings record as the tests want it; WriteSettings saves it.
   GameSettings MakeSettings() {
-    GameSettings s;
-    s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one"),
-                          ContentRef<CharacterLevelsData>("data/characters/two")};
-    s.foodData = {ContentRef<FoodData>("data/foods/apple")};
-    s.numberOfBonusScoreBlocks = 1;
-    s.endBonusBlocksColors = {glm::vec4(1.0f)};
-    s.requiredLevelForGateOpen = 2;
-    s.numberOfBossBallLanes = 1;
-    s.playerAttackComboLength = 1;
-    s.comboTextKeys = {"combo"};
+    GameSettings s = test_support::SmallWorldSettings("data/characters/one", "data/foods/apple");
+    s.commonCharacters.push_back(ContentRef<CharacterLevelsData>("data/characters/two"));
     s.bossBallDamage = 7;
     s.playerChestKnockBackForce = 4.0f;
     s.foodPickupUIPrefab.SetPath("templates/test/pickup");
@@ -148,13 +133,8 @@ class CharacterScene : public test_support::SceneTest {
     auto& scene = engine->Scenes().CreateScene("2_Game");
     engine->Scenes().SetActiveScene(scene);
     hub = &engine->CreateGameObject("GameEvents").AddComponent<GameEvents>();
-    accessor = &engine->CreateGameObject("Accessor").AddComponent<AssetAccessor>();
-    accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor->gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
-    save = &engine->CreateGameObject("Save").AddComponent<SaveDataManager>();
-    save->Bind(*store, engine->GetLog(), accessor->GameSettings());
+    accessor = &AddSettingsAccessor(engine->CreateGameObject("Accessor"));
+    save = &AddSaveData(engine->CreateGameObject("Save"), *accessor);
   }
 
   // A character on a fresh root object (its creation runs the health rule).

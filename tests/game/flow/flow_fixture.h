@@ -47,6 +47,7 @@
 #include "game/services/analytics_service.h"
 #include "game/world/food_data.h"
 #include "tests/support/scene_test.h"
+#include "tests/support/small_world.h"
 
 namespace flow_test {
 
@@ -111,11 +112,7 @@ class FlowScene : public test_support::SceneTest {
 
   // --- Content ---
   void WriteContent() {
-    nlohmann::json levels = nlohmann::json::array();
-    const int thresholds[] = {10, 30, 60};
-    const int starting[] = {0, 12, 35};
     for (int i = 0; i < 3; ++i) {
-      const std::string visual = "templates/char/l" + std::to_string(i + 1);
       nlohmann::json model = {{"name", "Model" + std::to_string(i + 1)}};
       // The second level's model carries an effect, for the warm-up copies.
       if (i == 1)
@@ -125,66 +122,22 @@ class FlowScene : public test_support::SceneTest {
                                  {"playOnAwake", false},
                                  {"looping", true},
                                  {"rateOverTime", 0.0}}}}}};
-      Write(visual + ".json", model);
-      levels.push_back({{"startingHealth", starting[i]},
-                        {"requiredHealthToEvolve", thresholds[i]},
-                        {"startingScale", 1.0},
-                        {"endingScale", 1.0},
-                        {"startingMaxSpeed", 2.0},
-                        {"endingMaxSpeed", 3.0},
-                        {"damagePerPunch", 5},
-                        {"characterRenderer", visual}});
+      Write("templates/char/l" + std::to_string(i + 1) + ".json", model);
     }
-    Write("data/characters/one.json", {{"characterID", 1},
-                                       {"bossLaunchForceMultiplier", 1.0},
-                                       {"bossPrefabs", {"templates/boss"}},
-                                       {"levelsData", levels}});
+    Write("data/characters/one.json",
+          test_support::CharacterRecord(
+              1, 1.0, test_support::ThreeCharacterLevels("templates/char/l"), "templates/boss"));
     Write("templates/food.json", {{"name", "Food"}});
-    Write("data/foods/food_301.json", {{"foodID", 301},
-                                       {"foodName", "Apple"},
-                                       {"level1Prefab", "templates/food"},
-                                       {"level2Prefab", "templates/food"},
-                                       {"level3Prefab", "templates/food"}});
+    Write("data/foods/food_301.json", test_support::FoodRecord(301, "Apple", "templates/food"));
     Write("templates/boss.json", {{"name", "Boss"}});
-    Write("templates/end.json",
-          {{"name", "End"},
-           {"components",
-            {{{"type", "LevelSegment"}, {"entrance", "Entrance"}, {"exit", "Exit"}},
-             {{"type", "EndSegment"},
-              {"bossFightPlayerTransform", "PlayerPose"},
-              {"bossFightBossTransform", "BossPose"},
-              {"bossPlaceholderPrefab", "templates/boss"}}}},
-           {"children",
-            {{{"name", "Entrance"}},
-             {{"name", "Exit"}, {"position", {0, 0, 10}}},
-             {{"name", "PlayerPose"}, {"position", {0, 0, 4}}, {"rotation", {0, 30, 0}}},
-             {{"name", "BossPose"}, {"position", {0, 0, 6}}, {"rotation", {0, 180, 0}}}}}});
-    Write("templates/block.json",
-          {{"name", "Block"},
-           {"components",
-            {{{"type", "LevelSegment"}, {"entrance", "Entrance"}, {"exit", "Exit"}},
-             {{"type", "BonusDistanceBlock"}}}},
-           {"children", {{{"name", "Entrance"}}, {{"name", "Exit"}, {"position", {0, 0, 4}}}}}});
-    Write("data/levels/layouts/arena.json",
-          {{"sequences", {{{"levelSegments", {{{"levelSegment", "templates/end"}}}}}}}});
-    Write("data/levels/test.json",
-          {{"kind", "DefaultLevelGenerationData"},
-           {"fixedLevels", nlohmann::json::array()},
-           {"randomLevels",
-            {{{"levelData", "data/levels/layouts/arena"}, {"bossDamagePerPunch", 2}}}}});
+    test_support::WriteArenaLevel(*this, {.bossPrefab = "templates/boss", .playerYaw = 30.0f});
   }
 
   game::GameSettings MakeSettings() const {
-    game::GameSettings s;
-    s.commonCharacters = {game::ContentRef<game::CharacterLevelsData>("data/characters/one")};
-    s.foodData = {game::ContentRef<game::FoodData>("data/foods/food_301")};
+    game::GameSettings s =
+        test_support::SmallWorldSettings("data/characters/one", "data/foods/food_301");
     s.numberOfBonusScoreBlocks = 2;
     s.bonusDistanceBlockPrefab.SetPath("templates/block");
-    s.endBonusBlocksColors = {glm::vec4(1.0f)};
-    s.requiredLevelForGateOpen = 2;
-    s.numberOfBossBallLanes = 1;
-    s.playerAttackComboLength = 1;
-    s.comboTextKeys = {"combo"};
     s.levelGenerationOverrideEnabled = true;
     s.levelGenerationDataOverride.SetPath("data/levels/test");
     s.minimumLoadingScreenTime = options.minimumLoadingScreenTime;
@@ -217,11 +170,7 @@ class FlowScene : public test_support::SceneTest {
     InstallHooks();
 
     auto& kept = engine->Scenes().KeptScene();
-    accessor = &kept.CreateObject("Accessor").AddComponent<game::AssetAccessor>();
-    accessor->gameSettings.SetPath(std::string(game::kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor->gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    accessor = &AddSettingsAccessor(kept.CreateObject("Accessor"));
 
     engine->Scenes().SetBuildList(
         {{"0_Preload", {}},
@@ -247,8 +196,7 @@ class FlowScene : public test_support::SceneTest {
 
   void BuildLoadingScene(engine::Scene& scene) {
     scene.CreateObject("GameSessionEvents").AddComponent<game::GameSessionEvents>();
-    auto& save = scene.CreateObject("SaveDataManager").AddComponent<game::SaveDataManager>();
-    save.Bind(*store, engine->GetLog(), accessor->GameSettings());
+    AddSaveData(scene.CreateObject("SaveDataManager"), *accessor);
     engine::GameObject& cameras = scene.CreateObject("Cameras");
     auto& loader = scene.CreateObject("Loader").AddComponent<game::LoadingSceneManager>();
     loader.cameras.Reset(&cameras);
@@ -330,14 +278,9 @@ class FlowScene : public test_support::SceneTest {
   // The events raised since the mark, keeping only those named in `keep`.
   std::vector<std::string> EventsSince(std::size_t mark,
                                        const std::vector<std::string>& keep) const {
-    std::vector<std::string> out;
-    for (std::size_t i = mark; i < events.size(); ++i)
-      if (std::find(keep.begin(), keep.end(), events[i]) != keep.end()) out.push_back(events[i]);
-    return out;
+    return test_support::EventsSince(events, mark, keep);
   }
-  int Count(const std::string& event) const {
-    return static_cast<int>(std::count(events.begin(), events.end(), event));
-  }
+  int Count(const std::string& event) const { return test_support::CountOf(events, event); }
 
   FlowOptions options;
   std::function<void(engine::Scene&)> buildGameSceneExtra;

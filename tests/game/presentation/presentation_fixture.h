@@ -34,6 +34,7 @@
 #include "game/presentation/camera_manager.h"
 #include "game/presentation/presentation_components.h"
 #include "tests/support/scene_test.h"
+#include "tests/support/small_world.h"
 
 namespace game::testing {
 
@@ -60,45 +61,22 @@ class PresentationScene : public test_support::SceneTest {
   }
 
   void WriteContent() {
-    nlohmann::json levels = nlohmann::json::array();
-    const int thresholds[] = {10, 30, 60};
-    const int starting[] = {0, 12, 35};
+    nlohmann::json levels = test_support::ThreeCharacterLevels("templates/test/l");
     for (int i = 0; i < 3; ++i) {
-      const std::string visual = "templates/test/l" + std::to_string(i + 1);
-      Write(visual + ".json", {{"name", "Level" + std::to_string(i + 1)}});
-      levels.push_back({{"startingHealth", starting[i]},
-                        {"requiredHealthToEvolve", thresholds[i]},
-                        {"startingScale", 1.0f + 0.5f * static_cast<float>(i)},
-                        {"endingScale", 1.4f + 0.5f * static_cast<float>(i)},
-                        {"startingMaxSpeed", 2.0f},
-                        {"endingMaxSpeed", 3.0f},
-                        {"damagePerPunch", 5},
-                        {"characterRenderer", visual}});
+      Write("templates/test/l" + std::to_string(i + 1) + ".json",
+            {{"name", "Level" + std::to_string(i + 1)}});
+      levels[i]["startingScale"] = 1.0f + 0.5f * static_cast<float>(i);
+      levels[i]["endingScale"] = 1.4f + 0.5f * static_cast<float>(i);
     }
-    Write("data/characters/one.json", {{"characterID", 1},
-                                       {"bossLaunchForceMultiplier", 1.0},
-                                       {"bossPrefabs", {"templates/test/boss"}},
-                                       {"levelsData", levels}});
+    Write("data/characters/one.json",
+          test_support::CharacterRecord(1, 1.0, levels, "templates/test/boss"));
     Write("templates/test/boss.json", {{"name", "Boss"}});
     Write("templates/test/apple.json", {{"name", "Apple"}});
-    Write("data/foods/apple.json", {{"foodID", 301},
-                                    {"foodName", "Apple"},
-                                    {"level1Prefab", "templates/test/apple"},
-                                    {"level2Prefab", "templates/test/apple"},
-                                    {"level3Prefab", "templates/test/apple"}});
+    Write("data/foods/apple.json", test_support::FoodRecord(301, "Apple", "templates/test/apple"));
   }
 
   GameSettings MakeSettings() {
-    GameSettings s;
-    s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one")};
-    s.foodData = {ContentRef<FoodData>("data/foods/apple")};
-    s.numberOfBonusScoreBlocks = 1;
-    s.endBonusBlocksColors = {glm::vec4(1.0f)};
-    s.requiredLevelForGateOpen = 2;
-    s.numberOfBossBallLanes = 1;
-    s.playerAttackComboLength = 1;
-    s.comboTextKeys = {"combo"};
-    return s;
+    return test_support::SmallWorldSettings("data/characters/one", "data/foods/apple");
   }
 
   // The engine, the hub, the save, the player, then the camera rig.
@@ -110,13 +88,8 @@ class PresentationScene : public test_support::SceneTest {
     ConnectEngine();
     CreateGameScene();
     hub = &engine->CreateGameObject("GameEvents").AddComponent<GameEvents>();
-    accessor = &engine->CreateGameObject("Accessor").AddComponent<AssetAccessor>();
-    accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor->gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
-    save = &engine->CreateGameObject("Save").AddComponent<SaveDataManager>();
-    save->Bind(*store, engine->GetLog(), accessor->GameSettings());
+    accessor = &AddSettingsAccessor(engine->CreateGameObject("Accessor"));
+    save = &AddSaveData(engine->CreateGameObject("Save"), *accessor);
     player = &engine->CreateGameObject("Player").AddComponent<PlayerCharacter>();
     MakeCameraRig(blend);
   }

@@ -1,8 +1,5 @@
 #include "game/ui/coin_collection_anim_ui.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,6 +26,8 @@
 #include "game/ui/collection_coin_ui.h"
 #include "game/ui/float_up_ui.h"
 #include "game/ui/level_end_components.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/small_world.h"
 
 namespace game {
 namespace {
@@ -39,26 +38,13 @@ namespace fs = std::filesystem;
 constexpr float kFrame = 1.0f / 16.0f;
 constexpr int kMaxCoins = 20;
 
-fs::path RepoRoot() {
-  const char* root = std::getenv("CHOMPION_ROOT");
-  return root ? fs::path(root) : fs::current_path();
-}
-
 // The coin shower in a small world: a scratch assets folder with the real
 // coin template, the save data and settings in a kept scene, and a game
 // scene with the hub, the player character and the widget on a canvas.
 class CoinCollectionTest : public ::testing::Test {
  protected:
-  CoinCollectionTest() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() /
-           ("chompion-coins-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-  }
-  ~CoinCollectionTest() override {
-    Shutdown();
-    fs::remove_all(root);
-  }
+  CoinCollectionTest() : scratch("coins"), root(scratch / "assets") {}
+  ~CoinCollectionTest() override { Shutdown(); }
 
   void Write(const std::string& relative, const nlohmann::json& json) const {
     const fs::path file = root / relative;
@@ -67,38 +53,20 @@ class CoinCollectionTest : public ::testing::Test {
   }
 
   void WriteContent() {
-    nlohmann::json levels = nlohmann::json::array();
-    const int thresholds[] = {10, 30, 60};
-    const int starting[] = {0, 12, 35};
-    for (int i = 0; i < 3; ++i) {
-      const std::string visual = "templates/char/l" + std::to_string(i + 1);
-      Write(visual + ".json", {{"name", "Model" + std::to_string(i + 1)}});
-      levels.push_back({{"startingHealth", starting[i]},
-                        {"requiredHealthToEvolve", thresholds[i]},
-                        {"startingScale", 1.0},
-                        {"endingScale", 1.0},
-                        {"startingMaxSpeed", 2.0},
-                        {"endingMaxSpeed", 3.0},
-                        {"damagePerPunch", 5},
-                        {"characterRenderer", visual}});
-    }
+    for (int i = 1; i <= 3; ++i)
+      Write("templates/char/l" + std::to_string(i) + ".json",
+            {{"name", "Model" + std::to_string(i)}});
     Write("data/characters/one.json",
-          {{"characterID", 1}, {"bossLaunchForceMultiplier", 1.0}, {"levelsData", levels}});
+          test_support::CharacterRecord(1, 1.0,
+                                        test_support::ThreeCharacterLevels("templates/char/l")));
     Write("data/foods/food.json", nlohmann::json::object());
     fs::create_directories(root / "templates/ui/coins");
-    fs::copy_file(RepoRoot() / "assets/templates/ui/coins/collection_coin.json",
+    fs::copy_file(test_support::RepoRoot() / "assets/templates/ui/coins/collection_coin.json",
                   root / "templates/ui/coins/collection_coin.json");
-    fs::copy_file(RepoRoot() / "assets/templates/ui/coins/coin_collected_float_up.json",
-                  root / "templates/ui/coins/coin_collected_float_up.json");
-    GameSettings s;
-    s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one")};
-    s.foodData = {ContentRef<FoodData>("data/foods/food")};
-    s.endBonusBlocksColors = {glm::vec4(1.0f)};
-    s.numberOfBonusScoreBlocks = 1;
-    s.requiredLevelForGateOpen = 2;
-    s.numberOfBossBallLanes = 1;
-    s.playerAttackComboLength = 1;
-    s.comboTextKeys = {"combo"};
+    fs::copy_file(
+        test_support::RepoRoot() / "assets/templates/ui/coins/coin_collected_float_up.json",
+        root / "templates/ui/coins/coin_collected_float_up.json");
+    GameSettings s = test_support::SmallWorldSettings("data/characters/one", "data/foods/food");
     s.coinCollectionAnimMaxCoins = maxCoins;
     s.coinCollectionAnimBurstTime = 0.25f;
     s.coinCollectionAnimWaitAfterBurstTime = 0.25f;
@@ -161,9 +129,7 @@ class CoinCollectionTest : public ::testing::Test {
   void Frame(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine->Step(kFrame);
   }
-  int Count(const std::string& event) const {
-    return static_cast<int>(std::count(events.begin(), events.end(), event));
-  }
+  int Count(const std::string& event) const { return test_support::CountOf(events, event); }
   std::vector<CollectionCoinUI*> Coins() const {
     return engine->FindObjectsOfType<CollectionCoinUI>();
   }
@@ -179,6 +145,7 @@ class CoinCollectionTest : public ::testing::Test {
   }
 
   int maxCoins = kMaxCoins;
+  test_support::ScratchDir scratch;
   fs::path root;
   engine::Log storeLog;
   std::unique_ptr<engine::PreferenceStore> store;

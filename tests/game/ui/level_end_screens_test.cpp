@@ -52,6 +52,7 @@
 #include "game/ui/ui_components.h"
 #include "game/ui/ui_manager.h"
 #include "tests/support/scene_test.h"
+#include "tests/support/small_world.h"
 
 namespace game {
 namespace {
@@ -124,31 +125,15 @@ class LevelEndTest : public test_support::SceneTest {
   }
 
   void WriteContent() {
-    nlohmann::json levels = nlohmann::json::array();
-    const int thresholds[] = {10, 30, 60};
-    const int starting[] = {0, 12, 35};
-    for (int i = 0; i < 3; ++i) {
-      const std::string visual = "templates/char/l" + std::to_string(i + 1);
-      Write(visual + ".json", {{"name", "Model" + std::to_string(i + 1)}});
-      levels.push_back({{"startingHealth", starting[i]},
-                        {"requiredHealthToEvolve", thresholds[i]},
-                        {"startingScale", 1.0},
-                        {"endingScale", 1.0},
-                        {"startingMaxSpeed", 2.0},
-                        {"endingMaxSpeed", 3.0},
-                        {"damagePerPunch", 5},
-                        {"characterRenderer", visual}});
-    }
-    Write("data/characters/one.json", {{"characterID", 1},
-                                       {"bossLaunchForceMultiplier", 1.0},
-                                       {"level3RevivalRVIcon", "icons/one_revive"},
-                                       {"levelsData", levels}});
+    const nlohmann::json levels = test_support::ThreeCharacterLevels("templates/char/l");
+    for (int i = 1; i <= 3; ++i)
+      Write("templates/char/l" + std::to_string(i) + ".json",
+            {{"name", "Model" + std::to_string(i)}});
+    nlohmann::json one = test_support::CharacterRecord(1, 1.0, levels);
+    one["level3RevivalRVIcon"] = "icons/one_revive";
+    Write("data/characters/one.json", one);
     Write("templates/food.json", {{"name", "Food"}});
-    Write("data/foods/food.json", {{"foodID", 301},
-                                   {"foodName", "Apple"},
-                                   {"level1Prefab", "templates/food"},
-                                   {"level2Prefab", "templates/food"},
-                                   {"level3Prefab", "templates/food"}});
+    Write("data/foods/food.json", test_support::FoodRecord(301, "Apple", "templates/food"));
     Copy("templates/screens/game_won.json");
     Copy("templates/screens/game_lost.json");
     Copy("sounds/click.json");  // the buttons' click
@@ -181,13 +166,11 @@ class LevelEndTest : public test_support::SceneTest {
                 {"defaultState", "Hold"},
                 {"states", {{{"name", "Hold"}, {"clip", "hold"}}}}}}}});
 
-    GameSettings s;
-    s.commonCharacters = {ContentRef<CharacterLevelsData>("data/characters/one")};
+    GameSettings s = test_support::SmallWorldSettings("data/characters/one", "data/foods/food");
     if (options.unlockInterval > 0) {
-      Write("data/characters/two.json", {{"characterID", 2},
-                                         {"bossLaunchForceMultiplier", 1.0},
-                                         {"characterNameLocalizationKey", "CHARACTER_NAME_TWO"},
-                                         {"levelsData", levels}});
+      nlohmann::json two = test_support::CharacterRecord(2, 1.0, levels);
+      two["characterNameLocalizationKey"] = "CHARACTER_NAME_TWO";
+      Write("data/characters/two.json", two);
       Write("data/progression/characters/two.json",
             {{"kind", "ProgressionCharacterUnlock"}, {"characterData", "data/characters/two"}});
       s.commonCharacters.push_back(ContentRef<CharacterLevelsData>("data/characters/two"));
@@ -201,13 +184,6 @@ class LevelEndTest : public test_support::SceneTest {
       s.progressionUnlockUITypeOverrideEnabled = true;
       s.progressionUnlockUITypeOverrideValue = options.unlockUIType;
     }
-    s.foodData = {ContentRef<FoodData>("data/foods/food")};
-    s.endBonusBlocksColors = {glm::vec4(1.0f)};
-    s.numberOfBonusScoreBlocks = 1;
-    s.requiredLevelForGateOpen = 2;
-    s.numberOfBossBallLanes = 1;
-    s.playerAttackComboLength = 1;
-    s.comboTextKeys = {"combo"};
     s.coinCollectionAnimMaxCoins = 20;
     s.coinCollectionAnimBurstTime = 0.25f;
     s.coinCollectionAnimWaitAfterBurstTime = 0.25f;
@@ -297,11 +273,7 @@ class LevelEndTest : public test_support::SceneTest {
     adService = engine->GetModule<engine::AdService>();
 
     auto& kept = engine->Scenes().KeptScene();
-    accessor = &kept.CreateObject("Accessor").AddComponent<AssetAccessor>();
-    accessor->gameSettings.SetPath(std::string(kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor->gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    accessor = &AddSettingsAccessor(kept.CreateObject("Accessor"));
 
     engine->Scenes().SetBuildList(
         {{"0_Preload", {}},
@@ -319,8 +291,7 @@ class LevelEndTest : public test_support::SceneTest {
 
   void BuildLoadingScene(engine::Scene& scene) {
     scene.CreateObject("GameSessionEvents").AddComponent<GameSessionEvents>();
-    auto& save = scene.CreateObject("SaveDataManager").AddComponent<SaveDataManager>();
-    save.Bind(*store, engine->GetLog(), accessor->GameSettings());
+    AddSaveData(scene.CreateObject("SaveDataManager"), *accessor);
     scene.CreateObject("Loader").AddComponent<LoadingSceneManager>();
   }
 
@@ -329,11 +300,7 @@ class LevelEndTest : public test_support::SceneTest {
     for (int i = 0; i < frames; ++i) engine->Step(kFrame);
   }
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 400) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      engine->Step(kFrame);
-    }
-    return done();
+    return SceneTest::StepUntil(done, maxFrames, kFrame);
   }
   // Steps until the game scene has been loaded again (a new level manager).
   bool StepUntilReloaded() {

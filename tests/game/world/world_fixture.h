@@ -50,6 +50,7 @@
 #include "game/world/world_components.h"
 #include "game/world/world_hooks.h"
 #include "tests/support/scene_test.h"
+#include "tests/support/small_world.h"
 
 namespace world_test {
 
@@ -129,19 +130,15 @@ class WorldScene : public test_support::SceneTest {
     for (int i = 0; i < 4; ++i) {
       const std::string visual = "templates/test/visual_l" + std::to_string(i + 1);
       Write(visual + ".json", Visual(i + 1));
-      levels.push_back({{"startingHealth", i == 0 ? 0 : kThresholds[i - 1] + 2},
-                        {"requiredHealthToEvolve", kThresholds[i]},
-                        {"startingScale", 1.0},
-                        {"endingScale", 1.0},
-                        {"startingMaxSpeed", 4.0},
-                        {"endingMaxSpeed", 5.0},
-                        {"damagePerPunch", 5},
-                        {"characterRenderer", visual}});
+      levels.push_back(
+          test_support::CharacterLevel({.startingHealth = i == 0 ? 0 : kThresholds[i - 1] + 2,
+                                        .requiredHealthToEvolve = kThresholds[i],
+                                        .visual = visual,
+                                        .startingMaxSpeed = 4.0f,
+                                        .endingMaxSpeed = 5.0f}));
     }
-    Write("data/characters/one.json", {{"characterID", 1},
-                                       {"bossLaunchForceMultiplier", 1.0},
-                                       {"bossPrefabs", {"templates/test/boss"}},
-                                       {"levelsData", levels}});
+    Write("data/characters/one.json",
+          test_support::CharacterRecord(1, 1.0, levels, "templates/test/boss"));
     Write("templates/test/boss.json", nlohmann::json{{"name", "Boss"}});
     for (int level = 1; level <= 3; ++level) {
       Write("templates/test/apple_l" + std::to_string(level) + ".json",
@@ -171,16 +168,10 @@ class WorldScene : public test_support::SceneTest {
 
   // The settings record as the tests want it; Boot saves it unless a test did.
   game::GameSettings MakeSettings() {
-    game::GameSettings s;
-    s.commonCharacters = {game::ContentRef<game::CharacterLevelsData>("data/characters/one")};
-    s.foodData = {game::ContentRef<game::FoodData>("data/foods/apple"),
-                  game::ContentRef<game::FoodData>("data/foods/pear")};
-    s.numberOfBonusScoreBlocks = 1;
-    s.endBonusBlocksColors = {glm::vec4(1.0f)};
+    game::GameSettings s =
+        test_support::SmallWorldSettings("data/characters/one", "data/foods/apple");
+    s.foodData.push_back(game::ContentRef<game::FoodData>("data/foods/pear"));
     s.requiredLevelForGateOpen = 3;
-    s.numberOfBossBallLanes = 1;
-    s.playerAttackComboLength = 1;
-    s.comboTextKeys = {"combo"};
     s.bossBallDamage = kBossBallDamage;
     s.bossBallSpeed = 10.0f;
     s.bossBallDestroyDistanceSplineEnd = 5.0f;
@@ -216,13 +207,8 @@ class WorldScene : public test_support::SceneTest {
     hub->SetTrace([this](const std::string& event, const std::string& arg) {
       events.push_back(arg == "null" ? event : event + " " + arg);
     });
-    accessor = &engine->CreateGameObject("Accessor").AddComponent<game::AssetAccessor>();
-    accessor->gameSettings.SetPath(std::string(game::kGameSettingsPath));
-    engine::AssetErrors errors;
-    accessor->gameSettings.Resolve(*assets, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
-    save = &engine->CreateGameObject("Save").AddComponent<game::SaveDataManager>();
-    save->Bind(*store, engine->GetLog(), accessor->GameSettings());
+    accessor = &AddSettingsAccessor(engine->CreateGameObject("Accessor"));
+    save = &AddSaveData(engine->CreateGameObject("Save"), *accessor);
   }
 
   // The player at `position`, facing +Z, at level 1 with health 1.
@@ -243,18 +229,6 @@ class WorldScene : public test_support::SceneTest {
   }
 
   void FirstTouch() { hub->onMainMenuFirstTouchReceived.Invoke(); }
-
-  // Copies a template built from `node` into the scene at `position`.
-  engine::GameObject& Place(const std::string& name, const nlohmann::json& node,
-                            glm::vec3 position = glm::vec3(0.0f)) {
-    const std::string path = "templates/test/placed_" + name;
-    Write(path + ".json", node);
-    engine::InstantiateOptions options;
-    options.position = position;
-    engine::GameObject* object = engine::Instantiate(*engine, path, options);
-    EXPECT_NE(object, nullptr) << name;
-    return *object;
-  }
 
   // One frame of one physics step.
   void Step(int frames = 1) {
