@@ -44,70 +44,31 @@
 #include "game/level/level_generator.h"
 #include "game/ui/ui_manager.h"
 #include "game/world/food_data.h"
+#include "tests/app/app_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kBootFrames = 900;
+using test_app::kBootFrames;
 constexpr const char* kMenu = "UI/Overlays/DebugMenu";
 constexpr const char* kPanel = "UI/Overlays/DebugMenu/Panel";
 
-class DebugGame {
+class DebugGame : public test_app::AppRun {
  public:
   // `window`: draw the frames into it (the screenshots need a drawn frame).
   explicit DebugGame(const std::string& name, const fs::path& assets = {},
                      engine::Renderer* renderer = nullptr)
-      : dir_("debug-menu-" + name) {
+      : AppRun("debug-menu-" + name) {
     app::AppOptions options;
-    options.headless = true;
     options.debugMenu = true;
-    options.dataDir = dir_.Path().string();
     options.assetsDir = assets.string();
-    game_ = std::make_unique<app::GameApp>(options);
-    capture_ = std::make_unique<engine::LogCapture>(game_->GetEngine().GetLog());
-    if (renderer) engine::SceneRenderer::Install(game_->GetEngine(), *renderer);
-    game_->AddEventObserver(
-        [this](const std::string& event, const std::string&) { events_.push_back(event); });
-    booted_ = game_->Boot();
+    Boot(options, [renderer](app::GameApp& game) {
+      if (renderer) engine::SceneRenderer::Install(game.GetEngine(), *renderer);
+    });
   }
-  ~DebugGame() { game_->Quit(); }
-
-  engine::Engine& Engine() { return game_->GetEngine(); }
-  const fs::path& DataDir() const { return dir_.Path(); }
-  bool Booted() const { return booted_; }
-  engine::LogCapture& Log() { return *capture_; }
-  void Quit() { game_->Quit(); }
-  void Play() { bot_ = std::make_unique<app::Bot>(Engine(), app::BotDef{}); }
-
-  void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      if (bot_) bot_->Update();
-      game_->Step(kFrame);
-    }
-  }
-  bool StepUntil(const std::function<bool()>& done, int frames) {
-    for (int i = 0; i < frames; ++i) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
-  }
-  // The main menu of a freshly loaded level, its in-game screen shown.
-  bool StepUntilMenu() {
-    return StepUntil(
-        [] {
-          auto* menu = game::MainMenuState::SceneInstance();
-          auto* ui = game::UIManager::SceneInstance();
-          return menu && menu->Enabled() && ui && ui->IsShowing(game::ScreenType::Game);
-        },
-        kBootFrames);
-  }
-  int Count(const std::string& event) const {
-    return static_cast<int>(std::count(events_.begin(), events_.end(), event));
-  }
+  ~DebugGame() { Quit(); }
 
   engine::GameObject* Find(const std::string& path) { return engine::FindUiObject(Engine(), path); }
   game::DebugMenuScreen* Screen() {
@@ -139,14 +100,6 @@ class DebugGame {
     Step(1);
   }
   game::SaveDataManager& Save() { return *game::SaveDataManager::SceneInstance(); }
-
- private:
-  test_support::ScratchDir dir_;
-  std::unique_ptr<app::GameApp> game_;
-  std::unique_ptr<engine::LogCapture> capture_;
-  std::unique_ptr<app::Bot> bot_;
-  std::vector<std::string> events_;
-  bool booted_ = false;
 };
 
 // The panel's widgets show what they control, and setting them up fired nothing.

@@ -36,14 +36,14 @@
 #include "game/ui/coin_collection_anim_ui.h"
 #include "game/ui/offline_earnings_ui.h"
 #include "game/ui/ui_manager.h"
+#include "tests/app/app_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kBootFrames = 900;
+using test_app::kBootFrames;
 constexpr const char* kOfflinePanel = "UI/Screens/Game/OfflineEarnings/Panel";
 constexpr const char* kRatingPanel = "UI/Screens/Game/RatingPanel";
 const engine::LocalDateTime kNow{2026, 6, 1, 12, 0, 0};
@@ -57,9 +57,9 @@ struct RunSetup {
   std::vector<std::pair<std::string, std::string>> strings;
 };
 
-class SessionGame {
+class SessionGame : public test_app::AppRun {
  public:
-  SessionGame(const std::string& name, const RunSetup& setup) : dir_("session-" + name) {
+  SessionGame(const std::string& name, const RunSetup& setup) : AppRun("session-" + name) {
     game::DVR::Reset();  // remote values are fetched once per process
     if (!setup.ints.empty() || !setup.strings.empty()) {
       engine::Log log;
@@ -69,49 +69,21 @@ class SessionGame {
       store->Flush();
     }
     app::AppOptions options;
-    options.headless = true;
-    options.dataDir = dir_.Path().string();
     options.now = setup.now;
     options.review = setup.review;
     if (!setup.remoteJson.empty()) {
       options.remoteConfig = (dir_.Path() / "remote.json").string();
       std::ofstream(options.remoteConfig) << setup.remoteJson;
     }
-    game_ = std::make_unique<app::GameApp>(options);
-    capture_ = std::make_unique<engine::LogCapture>(game_->GetEngine().GetLog());
-    game_->AddEventObserver(
-        [this](const std::string& event, const std::string&) { events_.push_back(event); });
-    booted_ = game_->Boot();
+    Boot(options);
   }
   ~SessionGame() {
-    game_->Quit();
+    Quit();
     game::DVR::Reset();
   }
 
-  engine::Engine& Engine() { return game_->GetEngine(); }
-  bool Booted() const { return booted_; }
-  engine::LogCapture& Log() { return *capture_; }
   game::SaveDataManager& Save() { return *game::SaveDataManager::SceneInstance(); }
 
-  void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) game_->Step(kFrame);
-  }
-  bool StepUntil(const std::function<bool()>& done, int frames) {
-    for (int i = 0; i < frames; ++i) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
-  }
-  bool StepUntilMenu() {
-    return StepUntil(
-        [] {
-          auto* menu = game::MainMenuState::SceneInstance();
-          auto* ui = game::UIManager::SceneInstance();
-          return menu && menu->Enabled() && ui && ui->IsShowing(game::ScreenType::Game);
-        },
-        kBootFrames);
-  }
   // Reloads the game scene at the same level and waits for its main menu.
   bool ReloadToMenu() {
     game::LevelManager* level = game::LevelManager::SceneInstance();
@@ -120,9 +92,6 @@ class SessionGame {
     level->ReloadLevel(false);
     // The old scene goes first; then the new one comes up to its main menu.
     return StepUntil([&] { return !before; }, kBootFrames) && StepUntilMenu();
-  }
-  int Count(const std::string& event) const {
-    return static_cast<int>(std::count(events_.begin(), events_.end(), event));
   }
   engine::GameObject* Find(const std::string& path) { return engine::FindUiObject(Engine(), path); }
   game::OfflineEarningsUI* OfflinePanel() {
@@ -143,13 +112,6 @@ class SessionGame {
         },
         600);
   }
-
- private:
-  test_support::ScratchDir dir_;
-  std::unique_ptr<app::GameApp> game_;
-  std::unique_ptr<engine::LogCapture> capture_;
-  std::vector<std::string> events_;
-  bool booted_ = false;
 };
 
 engine::LocalDateTime MinutesBefore(const engine::LocalDateTime& time, std::int64_t minutes) {

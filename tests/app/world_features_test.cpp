@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,54 +36,27 @@
 #include "game/world/food_data.h"
 #include "game/world/food_spawner.h"
 #include "game/world/point_to_gate_arrrow.h"
+#include "tests/app/app_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-// A fresh folder of this run's own, kept until the test binary exits.
-fs::path FreshDir(const std::string& name) {
-  static std::deque<test_support::ScratchDir> dirs;
-  return dirs.emplace_back("world-" + name).Path();
-}
-
 // The shipped game, headless, from a fresh save; the bot plays when asked.
-class RealGame {
+class RealGame : public test_app::AppRun {
  public:
-  explicit RealGame(const std::string& name, const std::string& remoteJson = "") {
+  explicit RealGame(const std::string& name, const std::string& remoteJson = "")
+      : AppRun("world-" + name) {
     app::AppOptions options;
-    options.headless = true;
-    options.dataDir = FreshDir(name).string();
     if (!remoteJson.empty()) {
-      options.remoteConfig = (fs::path(options.dataDir) / "remote.json").string();
+      options.remoteConfig = (DataDir() / "remote.json").string();
       std::ofstream(options.remoteConfig) << remoteJson;
     }
-    game_ = std::make_unique<app::GameApp>(options);
-    booted_ = game_->Boot();
-    game_->AddEventObserver(
-        [this](const std::string& event, const std::string&) { events_.push_back(event); });
+    Boot(options);
   }
-  ~RealGame() { game_->Quit(); }
+  ~RealGame() { Quit(); }
 
-  bool Booted() const { return booted_; }
-  engine::Engine& Engine() { return game_->GetEngine(); }
-  void Play() { bot_ = std::make_unique<app::Bot>(Engine(), app::BotDef{}); }
-
-  void Step() {
-    if (bot_) bot_->Update();
-    game_->Step(kFrame);
-  }
-  // Steps until `done` holds; false when it did not within `frames`.
-  bool StepUntil(const std::function<bool()>& done, int frames) {
-    for (int i = 0; i < frames; ++i) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
-  }
   bool Saw(const std::string& event) const {
     return std::find(events_.begin(), events_.end(), event) != events_.end();
   }
@@ -94,12 +66,6 @@ class RealGame {
   void ClearEvents() { events_.clear(); }
 
   game::PlayerCharacter* Player() { return Engine().FindObjectOfType<game::PlayerCharacter>(); }
-
- private:
-  std::unique_ptr<app::GameApp> game_;
-  std::unique_ptr<app::Bot> bot_;
-  std::vector<std::string> events_;
-  bool booted_ = false;
 };
 
 constexpr int kBootFrames = 600;
