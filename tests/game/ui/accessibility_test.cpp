@@ -23,50 +23,26 @@
 #include "game/ui/left_handed_mirror.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/settings_menu_panel.h"
+#include "tests/game/ui/game_ui_fixture.h"
 #include "tests/support/scene_test.h"
 
 namespace game {
 namespace {
 
-constexpr const char* kMenu = "UI/Screens/Game/Menu";
 constexpr const char* kRows = "Settings/Dropdown/Body/Content/";
 constexpr const char* kPanel = "Settings/AccessibilityPanel/";
 
-class AccessibilityTest : public test_support::SceneTest {
+class AccessibilityTest : public testing::GameUiScene {
  protected:
-  AccessibilityTest() : SceneTest("access") {}
+  AccessibilityTest() : GameUiScene("access") {}
 
   // The game's interface over its own assets, the in-game screen up.
   void Start() {
-    game::GameDef def = MakeGameDef();
-    def.assetsDir = test_support::RepoRoot() / "assets";
-    ConnectEngine(std::move(def));
-    auto& loading = engine->Scenes().CreateScene("2_Loading");
-    loading.CreateObject("GameSessionEvents").AddComponent<GameSessionEvents>();
-    save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
-    save->Bind(*store, engine->GetLog(), nullptr);
-    engine::Scene& game = CreateGameScene();
-    game.CreateObject("GameEvents").AddComponent<GameEvents>();
-    game.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
-    game.CreateObject("AdManager").AddComponent<AdManager>();
-    ASSERT_NE(templates->Instantiate("templates/ui/game_ui"), nullptr);
-    GameEvents::SceneInstance()->onLevelGenerationComplete.Invoke();
-    StepFrames(60);
+    ConnectEngine(MakeShippedAssetsDef());
+    CreateLoadingScene();
+    ASSERT_NO_FATAL_FAILURE(CreateGameUi());
     settings = engine->FindObjectOfType<SettingsMenuPanel>();
     ASSERT_NE(settings, nullptr);
-  }
-
-  engine::GameObject* At(const std::string& path) {
-    return engine::FindUiObject(*engine, std::string(kMenu) + "/" + path);
-  }
-  bool Shown(const std::string& path) {
-    engine::GameObject* o = At(path);
-    return o && o->ActiveInHierarchy();
-  }
-  void Press(const std::string& path) {
-    engine::GameObject* o = At(path);
-    ASSERT_NE(o, nullptr) << path;
-    o->GetComponent<engine::Button>()->onClick.Invoke();
   }
   void OpenSettings() {
     Press("Settings/SettingsButton");
@@ -89,7 +65,6 @@ class AccessibilityTest : public test_support::SceneTest {
     return nullptr;
   }
 
-  SaveDataManager* save = nullptr;
   SettingsMenuPanel* settings = nullptr;
 };
 

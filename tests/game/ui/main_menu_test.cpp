@@ -20,22 +20,20 @@
 #include "game/ui/localization_manager.h"
 #include "game/ui/main_menu_panel.h"
 #include "game/ui/settings_menu_panel.h"
+#include "tests/game/ui/game_ui_fixture.h"
 #include "tests/support/scene_test.h"
 
 namespace game {
 namespace {
 
-constexpr const char* kMenu = "UI/Screens/Game/Menu";
-
-class MainMenuTest : public test_support::SceneTest {
+class MainMenuTest : public testing::GameUiScene {
  protected:
-  MainMenuTest() : SceneTest("main-menu") {}
+  MainMenuTest() : GameUiScene("main-menu") {}
 
   // The game's screens over its own assets, on a channel, at a level.
   void Start(const std::string& channel = "default", const std::string& ads = "always",
              int level = 1, bool consentRegion = false) {
-    game::GameDef def = MakeGameDef();
-    def.assetsDir = test_support::RepoRoot() / "assets";
+    game::GameDef def = MakeShippedAssetsDef();
     def.channel.channel = channel;
     def.channel.ads = ads;
     if (consentRegion) {
@@ -44,43 +42,16 @@ class MainMenuTest : public test_support::SceneTest {
       def.adService = adDef;
     }
     ConnectEngine(std::move(def));
-    auto& loading = engine->Scenes().CreateScene("2_Loading");
-    loading.CreateObject("GameSessionEvents").AddComponent<GameSessionEvents>();
-    save = &loading.CreateObject("SaveData").AddComponent<SaveDataManager>();
-    save->Bind(*store, engine->GetLog(), nullptr);
+    engine::Scene& loading = CreateLoadingScene();
     save->SetCurrentLevel(level);
-    if (withSettings) {
-      auto& accessor = loading.CreateObject("Resources").AddComponent<AssetAccessor>();
-      accessor.gameSettings.SetPath(std::string(kGameSettingsPath));
-      engine::AssetErrors errors;
-      accessor.gameSettings.Resolve(*assets, errors);
-      for (const auto& e : errors) ADD_FAILURE() << e.ToString();
-    }
-    engine::Scene& game = CreateGameScene();
-    hub = &game.CreateObject("GameEvents").AddComponent<GameEvents>();
-    game.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
-    game.CreateObject("AdManager").AddComponent<AdManager>();
-    ASSERT_NE(templates->Instantiate("templates/ui/game_ui"), nullptr);
-    hub->onLevelGenerationComplete.Invoke();  // the in-game screen, with the menu, comes up
-    StepFrames(60);
+    if (withSettings) AddSettingsAccessor(loading.CreateObject("Resources"));
+    ASSERT_NO_FATAL_FAILURE(CreateGameUi());
     menu = engine->FindObjectOfType<MainMenuPanel>();
     settings = engine->FindObjectOfType<SettingsMenuPanel>();
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(settings, nullptr);
   }
 
-  engine::GameObject* At(const std::string& path) {
-    return engine::FindUiObject(*engine, std::string(kMenu) + "/" + path);
-  }
-  bool Shown(const std::string& path) {
-    engine::GameObject* o = At(path);
-    return o && o->ActiveInHierarchy();
-  }
-  void Press(const std::string& path) {
-    engine::GameObject* o = At(path);
-    ASSERT_NE(o, nullptr) << path;
-    o->GetComponent<engine::Button>()->onClick.Invoke();
-  }
   bool TouchAreaShown() {
     return engine::FindUiObject(*engine, "UI/Screens/Game/MainMenu/TouchArea")->ActiveSelf();
   }
@@ -88,8 +59,6 @@ class MainMenuTest : public test_support::SceneTest {
   int StripOpens() { return SDKManager::Channel()->OpenRequestCount(channel_names::kMiniVideo); }
 
   bool withSettings = false;  // the settings record, which the bonus offers read
-  SaveDataManager* save = nullptr;
-  GameEvents* hub = nullptr;
   MainMenuPanel* menu = nullptr;
   SettingsMenuPanel* settings = nullptr;
 };
