@@ -3,7 +3,6 @@
 // Every case runs with a desktop 3.3 core and an ES 3.0 context, so the
 // phone's shader path is exercised on every build. Skips only when no GL
 // context can be had at all.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "engine/render/dev_overlay.h"
 #include "engine/render/renderer.h"
 #include "engine/render/utf8.h"
+#include "tests/engine/render/test_window.h"
 
 namespace engine {
 namespace {
@@ -67,17 +67,7 @@ std::string Describe(glm::vec4 c) {
 class RenderSceneTest : public ::testing::TestWithParam<GlProfile> {
  protected:
   void SetUp() override {
-    WindowDef def;
-    def.hidden = true;
-    def.vsync = false;
-    def.profile = GetParam();
-    bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    if (!display) def.videoDriver = "offscreen";
-    window = Window::Create(def, log);
-    if (!window && display) {
-      def.videoDriver = "offscreen";
-      window = Window::Create(def, log);
-    }
+    window = CreateTestWindow(GetParam(), log);
     if (!window) GTEST_SKIP() << "no display and no GL context here";
     capture.Clear();
     renderer = Renderer::Create(RendererDef{}, log);

@@ -1,7 +1,6 @@
 // The SceneRenderer drawing real scenes: meshes from MeshRenderers seen by
 // the main camera, labels, widgets of engine/ui, and batching of many
 // renderers. Needs a GL context (Xvfb or Mesa's EGL); skips without one.
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/ui.h"
+#include "tests/engine/render/test_window.h"
 
 namespace engine {
 namespace {
@@ -21,17 +21,7 @@ namespace {
 class SceneRendererTest : public ::testing::TestWithParam<GlProfile> {
  protected:
   void SetUp() override {
-    WindowDef def;
-    def.hidden = true;
-    def.vsync = false;
-    def.profile = GetParam();
-    bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    if (!display) def.videoDriver = "offscreen";
-    window = Window::Create(def, log);
-    if (!window && display) {
-      def.videoDriver = "offscreen";
-      window = Window::Create(def, log);
-    }
+    window = CreateTestWindow(GetParam(), log);
     if (!window) GTEST_SKIP() << "no display and no GL context here";
     renderer = Renderer::Create(RendererDef{}, log);
     ASSERT_NE(renderer, nullptr);
