@@ -1,7 +1,5 @@
 #include "engine/services/channel_service.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,26 +8,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/scratch_dir.h"
+
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "chompion-channel-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::vector<std::string> ReadLines(const fs::path& path) {
   std::ifstream in(path);
@@ -250,7 +234,7 @@ TEST_F(ChannelServiceTest, AnInRectAdWaitsUntilItsPlacementIsReady) {
 // --------------------------------------------------------------- statistics
 
 TEST_F(ChannelServiceTest, StatisticsAreAppendedAsJsonLines) {
-  ScratchDir dir;
+  test_support::ScratchDir dir("channel");
   auto def = Def(AdsMode::Always);
   def.channelName = "vivo";
   def.dataDir = (dir.Path() / "nested" / "data").string();  // made when first needed
@@ -282,7 +266,7 @@ TEST_F(ChannelServiceTest, StatisticsAreAppendedAsJsonLines) {
 }
 
 TEST_F(ChannelServiceTest, AnUnwritableDataFolderKeepsStatisticsInMemory) {
-  ScratchDir dir;
+  test_support::ScratchDir dir("channel");
   const fs::path blocker = dir.Path() / "file";
   std::ofstream(blocker) << "not a folder";
   auto def = Def(AdsMode::Always);

@@ -1,7 +1,5 @@
 #include "game/services/sdk_manager.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/services/exit_game_panel.h"
+#include "tests/support/scratch_dir.h"
 
 namespace game {
 namespace {
@@ -167,24 +166,8 @@ TEST_F(SdkManagerTest, EachCallUsesItsPlacement) {
   EXPECT_TRUE(capture.Contains("关闭互推"));
 }
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "chompion-sdk-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST_F(SdkManagerTest, TheAppsSetUpWritesStatisticsToTheDataFolder) {
-  ScratchDir dir;
+  test_support::ScratchDir dir("sdk");
   ChannelSetup setup;
   setup.channel = "vivo";
   setup.ads = "never";
