@@ -54,6 +54,13 @@ struct Batch {
   size_t count = 0;
 };
 
+// A mesh pass's draws as batches, in drawing order within each list.
+struct PassBatches {
+  std::vector<Batch> opaque;
+  std::vector<Batch> outline;
+  std::vector<Batch> transparent;
+};
+
 struct LabelVertex {
   glm::vec3 position;
   glm::vec2 uv;
@@ -174,6 +181,17 @@ struct Renderer::Impl {
   glm::mat4 ShadowViewProjection() const;
   void DrawBatches(const std::vector<Batch>& batches, int modeOverride, int& counter);
   void BindInstances(size_t firstInstance);
+  // One instanced draw of a batch's mesh; returns the mesh drawn.
+  const GpuMesh& DrawInstanced(const Batch& batch);
+  void UploadInstances(const std::vector<InstanceData>& instances);
+  // Depth on and cleared with `clearBits`, no blending, back faces culled.
+  void BeginMeshPass(GLbitfield clearBits, bool mirrored);
+  // The mesh program with the view, the camera and the light a pass shares.
+  void UseMeshProgram(const glm::mat4& viewProj, glm::vec2 viewport, const CameraParams& camera,
+                      const LightParams& light);
+  void DrawOpaqueAndOutlines(const PassBatches& batches);
+  // Blending on, depth writes off, for what is drawn over the opaque meshes.
+  void BeginBlendedDraws();
   void DrawSky();
   void DrawParticleSets(const std::vector<std::pair<ParticleStyle, std::vector<Particle>>>& sets,
                         const glm::mat4& viewProj, const CameraParams& camera);

@@ -37,7 +37,95 @@ void AppendBatches(const std::vector<const MeshDraw*>& list, KeyFn key,
   }
 }
 
+// The direction towards the light; straight up when none is given.
+glm::vec3 TowardsLight(const glm::vec3& direction) {
+  return glm::length(direction) > 1e-6f ? -glm::normalize(direction) : glm::vec3(0, 1, 0);
+}
+
+// Sorts a pass's draws (in their given order) into its batches: the opaque
+// ones by mesh, mode and sidedness, the outlined ones by mesh, the
+// transparent ones far to near so blending composes correctly.
+PassBatches BatchPass(const std::vector<const MeshDraw*>& draws,
+                      std::vector<InstanceData>& instances) {
+  std::vector<const MeshDraw*> opaque, outlined, transparent;
+  for (const MeshDraw* d : draws) {
+    if (d->transparent) {
+      transparent.push_back(d);
+      continue;
+    }
+    opaque.push_back(d);
+    if (d->outline) outlined.push_back(d);
+  }
+  auto byKey = [](const MeshDraw* a, const MeshDraw* b) { return BatchKey(*a) < BatchKey(*b); };
+  std::stable_sort(opaque.begin(), opaque.end(), byKey);
+  auto byMesh = [](const MeshDraw* a, const MeshDraw* b) { return a->mesh < b->mesh; };
+  std::stable_sort(outlined.begin(), outlined.end(), byMesh);
+  std::stable_sort(
+      transparent.begin(), transparent.end(),
+      [](const MeshDraw* a, const MeshDraw* b) { return a->viewDepth > b->viewDepth; });
+  PassBatches batches;
+  AppendBatches(opaque, BatchKey, instances, batches.opaque);
+  AppendBatches(
+      outlined, [](const MeshDraw& d) { return d.mesh; }, instances, batches.outline);
+  AppendBatches(transparent, BatchKey, instances, batches.transparent);
+  return batches;
+}
+
 }  // namespace
+
+const GpuMesh& Renderer::Impl::DrawInstanced(const Batch& batch) {
+  const GpuMesh& mesh = meshes[batch.mesh - 1];
+  glBindVertexArray(mesh.vao.Id());
+  BindInstances(batch.first);
+  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                          GLsizei(batch.count));
+  CountDraw();
+  return mesh;
+}
+
+void Renderer::Impl::UploadInstances(const std::vector<InstanceData>& instances) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.Id());
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(InstanceData)),
+               instances.data(), GL_STREAM_DRAW);
+}
+
+void Renderer::Impl::BeginMeshPass(GLbitfield clearBits, bool mirrored) {
+  glDepthMask(GL_TRUE);
+  glClear(clearBits);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glCullFace(GL_BACK);
+  glFrontFace(mirrored ? GL_CW : GL_CCW);
+}
+
+void Renderer::Impl::UseMeshProgram(const glm::mat4& viewProj, glm::vec2 viewport,
+                                    const CameraParams& camera, const LightParams& light) {
+  meshProgram.Use();
+  meshProgram.Set("uViewProj", viewProj);
+  meshProgram.Set("uViewport", viewport);
+  meshProgram.Set("uCameraPos", camera.Position());
+  meshProgram.Set("uLightDir", TowardsLight(light.direction));
+  meshProgram.Set("uLightColor", light.color * light.intensity);
+  meshProgram.Set("uAmbientSky", light.ambientSky);
+  meshProgram.Set("uAmbientGround", light.ambientGround);
+  meshProgram.Set("uTime", frame.time);
+}
+
+void Renderer::Impl::DrawOpaqueAndOutlines(const PassBatches& batches) {
+  DrawBatches(batches.opaque, -1, stats.meshDrawCalls);
+  if (!batches.outline.empty()) {
+    glCullFace(GL_FRONT);
+    DrawBatches(batches.outline, shaders::kModeOutline, stats.meshDrawCalls);
+    glCullFace(GL_BACK);
+  }
+}
+
+void Renderer::Impl::BeginBlendedDraws() {
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+}
 
 void Renderer::Impl::BindInstances(size_t firstInstance) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.Id());
@@ -54,7 +142,6 @@ void Renderer::Impl::DrawBatches(const std::vector<Batch>& batches, int modeOver
   int currentMode = -1;
   int cullState = -1;
   for (const Batch& b : batches) {
-    const GpuMesh& mesh = meshes[b.mesh - 1];
     int mode = modeOverride >= 0 ? modeOverride : b.mode;
     if (mode != currentMode) {
       meshProgram.Set("uMode", mode);
@@ -70,11 +157,7 @@ void Renderer::Impl::DrawBatches(const std::vector<Batch>& batches, int modeOver
       }
       cullState = cull;
     }
-    glBindVertexArray(mesh.vao.Id());
-    BindInstances(b.first);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                            GLsizei(b.count));
-    CountDraw();
+    const GpuMesh& mesh = DrawInstanced(b);
     ++counter;
     stats.triangles += int(mesh.indexCount / 3) * int(b.count);
   }
@@ -124,12 +207,7 @@ void Renderer::Impl::RenderShadows(const std::vector<Batch>& batches,
   shadowProgram.Use();
   shadowProgram.Set("uLightViewProj", lightViewProj);
   for (const Batch& b : batches) {
-    const GpuMesh& mesh = meshes[b.mesh - 1];
-    glBindVertexArray(mesh.vao.Id());
-    BindInstances(b.first);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                            GLsizei(b.count));
-    CountDraw();
+    DrawInstanced(b);
     ++stats.shadowDrawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -137,45 +215,25 @@ void Renderer::Impl::RenderShadows(const std::vector<Batch>& batches,
 
 void Renderer::Impl::DrawScene() {
   // Sort the frame's meshes into the passes' batches.
-  std::vector<const MeshDraw*> opaque, outlined, transparent, casters;
+  std::vector<const MeshDraw*> visible, casters;
   for (const MeshDraw& d : draws) {
     if (d.castShadow) casters.push_back(&d);
-    if (!d.visible) continue;
-    if (d.transparent) {
-      transparent.push_back(&d);
-      continue;
-    }
-    opaque.push_back(&d);
-    if (d.outline) outlined.push_back(&d);
+    if (d.visible) visible.push_back(&d);
   }
-  auto byKey = [](const MeshDraw* a, const MeshDraw* b) { return BatchKey(*a) < BatchKey(*b); };
-  std::stable_sort(opaque.begin(), opaque.end(), byKey);
-  auto byMesh = [](const MeshDraw* a, const MeshDraw* b) { return a->mesh < b->mesh; };
-  std::stable_sort(outlined.begin(), outlined.end(), byMesh);
   std::stable_sort(casters.begin(), casters.end(), [](const MeshDraw* a, const MeshDraw* b) {
     return a->shadowMesh < b->shadowMesh;
   });
-  // Far to near, so blending composes correctly.
-  std::stable_sort(
-      transparent.begin(), transparent.end(),
-      [](const MeshDraw* a, const MeshDraw* b) { return a->viewDepth > b->viewDepth; });
 
   std::vector<InstanceData> instances;
   instances.reserve(draws.size() * 2);
-  std::vector<Batch> opaqueBatches, outlineBatches, transparentBatches, shadowBatches;
-  AppendBatches(opaque, BatchKey, instances, opaqueBatches);
-  auto meshOnly = [](const MeshDraw& d) { return d.mesh; };
-  AppendBatches(outlined, meshOnly, instances, outlineBatches);
-  AppendBatches(transparent, BatchKey, instances, transparentBatches);
+  const PassBatches batches = BatchPass(visible, instances);
+  std::vector<Batch> shadowBatches;
   bool shadows = def.shadowMapSize > 0 && !casters.empty();
   if (shadows) {
     AppendBatches(
         casters, [](const MeshDraw& d) { return d.shadowMesh; }, instances, shadowBatches, true);
   }
-
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.Id());
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(InstanceData)),
-               instances.data(), GL_STREAM_DRAW);
+  UploadInstances(instances);
 
   EnsureShadowMap();
   glm::mat4 lightViewProj = ShadowViewProjection();
@@ -185,28 +243,13 @@ void Renderer::Impl::DrawScene() {
   glViewport(0, 0, targetSize.x, targetSize.y);
   glm::vec4 horizon = frame.sky.horizonColor;
   glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_BLEND);
-  glCullFace(GL_BACK);
-  glFrontFace(mirroredView ? GL_CW : GL_CCW);
+  BeginMeshPass(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, mirroredView);
 
   const LightParams& light = frame.light;
-  glm::vec3 towardsLight =
-      glm::length(light.direction) > 1e-6f ? -glm::normalize(light.direction) : glm::vec3(0, 1, 0);
   const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
                          glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-  meshProgram.Use();
-  meshProgram.Set("uViewProj", viewProjection);
+  UseMeshProgram(viewProjection, glm::vec2(targetSize), frame.camera, light);
   meshProgram.Set("uShadowMatrix", bias * lightViewProj);
-  meshProgram.Set("uViewport", glm::vec2(targetSize));
-  meshProgram.Set("uCameraPos", frame.camera.Position());
-  meshProgram.Set("uLightDir", towardsLight);
-  meshProgram.Set("uLightColor", light.color * light.intensity);
-  meshProgram.Set("uAmbientSky", light.ambientSky);
-  meshProgram.Set("uAmbientGround", light.ambientGround);
   meshProgram.Set("uShadowStrength", shadows && shadowFbo ? light.shadowStrength : 0.0f);
   meshProgram.Set("uShadowTexel", 1.0f / float(std::max(shadowSize, 1)));
   // The map spans shadowDistance; the lookup's offset is counted in its texels.
@@ -214,26 +257,18 @@ void Renderer::Impl::DrawScene() {
                   1.5f * std::max(light.shadowDistance, 1.0f) / float(std::max(shadowSize, 1)));
   meshProgram.Set("uFogColor", glm::vec3(horizon));
   meshProgram.Set("uFogRange", glm::vec2(frame.sky.fogStart, frame.sky.fogEnd));
-  meshProgram.Set("uTime", frame.time);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture.Id());
   glActiveTexture(GL_TEXTURE0);
 
-  DrawBatches(opaqueBatches, -1, stats.meshDrawCalls);
-  if (!outlineBatches.empty()) {
-    glCullFace(GL_FRONT);
-    DrawBatches(outlineBatches, shaders::kModeOutline, stats.meshDrawCalls);
-    glCullFace(GL_BACK);
-  }
+  DrawOpaqueAndOutlines(batches);
   glEnable(GL_CULL_FACE);
   DrawSky();
 
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  if (!transparentBatches.empty()) {
+  BeginBlendedDraws();
+  if (!batches.transparent.empty()) {
     meshProgram.Use();
-    DrawBatches(transparentBatches, -1, stats.meshDrawCalls);
+    DrawBatches(batches.transparent, -1, stats.meshDrawCalls);
   }
   glEnable(GL_CULL_FACE);
   DrawParticleSets(particles, viewProjection, frame.camera);
@@ -249,10 +284,7 @@ void Renderer::Impl::DrawSky() {
   skyProgram.Set("uTop", glm::vec3(frame.sky.topColor));
   skyProgram.Set("uHorizon", glm::vec3(frame.sky.horizonColor));
   skyProgram.Set("uBottom", glm::vec3(frame.sky.bottomColor));
-  glm::vec3 towardsLight = glm::length(frame.light.direction) > 1e-6f
-                               ? -glm::normalize(frame.light.direction)
-                               : glm::vec3(0, 1, 0);
-  skyProgram.Set("uLightDir", towardsLight);
+  skyProgram.Set("uLightDir", TowardsLight(frame.light.direction));
   skyProgram.Set("uLightColor", frame.light.color);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -382,35 +414,16 @@ void Renderer::Impl::DrawUiModel(const UiModelPass& pass) {
   if (pass.clip) scissorRect = Intersect(scissorRect, *pass.clip);
   if (scissorRect.width <= 0 || scissorRect.height <= 0) return;
 
-  std::vector<const MeshDraw*> opaque, outlined, transparent;
-  for (const MeshDraw& d : pass.draws) {
-    if (d.transparent) {
-      transparent.push_back(&d);
-      continue;
-    }
-    opaque.push_back(&d);
-    if (d.outline) outlined.push_back(&d);
-  }
-  auto byKey = [](const MeshDraw* a, const MeshDraw* b) { return BatchKey(*a) < BatchKey(*b); };
-  std::stable_sort(opaque.begin(), opaque.end(), byKey);
-  std::stable_sort(outlined.begin(), outlined.end(),
-                   [](const MeshDraw* a, const MeshDraw* b) { return a->mesh < b->mesh; });
-  std::stable_sort(
-      transparent.begin(), transparent.end(),
-      [](const MeshDraw* a, const MeshDraw* b) { return a->viewDepth > b->viewDepth; });
+  std::vector<const MeshDraw*> all;
+  all.reserve(pass.draws.size());
+  for (const MeshDraw& d : pass.draws) all.push_back(&d);
   std::vector<InstanceData> instances;
-  std::vector<Batch> opaqueBatches, outlineBatches, transparentBatches;
-  AppendBatches(opaque, BatchKey, instances, opaqueBatches);
-  AppendBatches(
-      outlined, [](const MeshDraw& d) { return d.mesh; }, instances, outlineBatches);
-  AppendBatches(transparent, BatchKey, instances, transparentBatches);
+  const PassBatches batches = BatchPass(all, instances);
   // Outline widths are given for the whole screen's height; the shader
   // measures them against the viewport, which is the view's rectangle here.
   const float outlineScale = float(targetSize.y) / float(pass.rect.height);
   for (InstanceData& instance : instances) instance.params.x *= outlineScale;
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.Id());
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(InstanceData)),
-               instances.data(), GL_STREAM_DRAW);
+  UploadInstances(instances);
 
   // GL counts rows from the bottom.
   glViewport(pass.rect.x, targetSize.y - (pass.rect.y + pass.rect.height), pass.rect.width,
@@ -418,41 +431,18 @@ void Renderer::Impl::DrawUiModel(const UiModelPass& pass) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(scissorRect.x, targetSize.y - (scissorRect.y + scissorRect.height), scissorRect.width,
             scissorRect.height);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_BLEND);
-  glCullFace(GL_BACK);
-  glFrontFace(pass.mirrored ? GL_CW : GL_CCW);
+  BeginMeshPass(GL_DEPTH_BUFFER_BIT, pass.mirrored);
 
-  const LightParams& light = pass.light;
-  const glm::vec3 towardsLight =
-      glm::length(light.direction) > 1e-6f ? -glm::normalize(light.direction) : glm::vec3(0, 1, 0);
-  meshProgram.Use();
-  meshProgram.Set("uViewProj", pass.viewProjection);
+  UseMeshProgram(pass.viewProjection, glm::vec2(pass.rect.width, pass.rect.height), pass.camera,
+                 pass.light);
   meshProgram.Set("uShadowMatrix", glm::mat4(1.0f));
-  meshProgram.Set("uViewport", glm::vec2(pass.rect.width, pass.rect.height));
-  meshProgram.Set("uCameraPos", pass.camera.Position());
-  meshProgram.Set("uLightDir", towardsLight);
-  meshProgram.Set("uLightColor", light.color * light.intensity);
-  meshProgram.Set("uAmbientSky", light.ambientSky);
-  meshProgram.Set("uAmbientGround", light.ambientGround);
   meshProgram.Set("uShadowStrength", 0.0f);
   meshProgram.Set("uFogColor", glm::vec3(1.0f));
   meshProgram.Set("uFogRange", glm::vec2(1e6f, 2e6f));  // no fog in a preview
-  meshProgram.Set("uTime", frame.time);
 
-  DrawBatches(opaqueBatches, -1, stats.meshDrawCalls);
-  if (!outlineBatches.empty()) {
-    glCullFace(GL_FRONT);
-    DrawBatches(outlineBatches, shaders::kModeOutline, stats.meshDrawCalls);
-    glCullFace(GL_BACK);
-  }
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  if (!transparentBatches.empty()) DrawBatches(transparentBatches, -1, stats.meshDrawCalls);
+  DrawOpaqueAndOutlines(batches);
+  BeginBlendedDraws();
+  if (!batches.transparent.empty()) DrawBatches(batches.transparent, -1, stats.meshDrawCalls);
   DrawParticleSets(pass.particles, pass.viewProjection, pass.camera);
   glDepthMask(GL_TRUE);
   glFrontFace(GL_CCW);
