@@ -95,6 +95,24 @@ const std::array<DVR::Variable, DVR::kVariableCount>& Table() {
 #undef CHOMPION_DVR_INT
 #undef CHOMPION_DVR_FLOAT
 
+// Every variable to the remote config's value for its key, or to its
+// default where there is no config.
+void AssignAll(const engine::RemoteConfig* config) {
+  for (const DVR::Variable& v : Table()) {
+    switch (v.kind) {
+      case Kind::Bool:
+        *v.boolField = config ? config->GetBool(v.key, v.boolDefault) : v.boolDefault;
+        break;
+      case Kind::Int:
+        *v.intField = config ? config->GetInt(v.key, v.intDefault) : v.intDefault;
+        break;
+      case Kind::Float:
+        *v.floatField = config ? config->GetFloat(v.key, v.floatDefault) : v.floatDefault;
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 std::span<const DVR::Variable> DVR::Variables() {
@@ -110,36 +128,12 @@ std::vector<engine::RemoteKey> DVR::KnownKeys() {
 void DVR::Fetch(const engine::RemoteConfig& config) {
   if (fetched_) return;
   fetched_ = true;
-  for (const Variable& v : Table()) {
-    switch (v.kind) {
-      case Kind::Bool:
-        *v.boolField = config.GetBool(v.key, v.boolDefault);
-        break;
-      case Kind::Int:
-        *v.intField = config.GetInt(v.key, v.intDefault);
-        break;
-      case Kind::Float:
-        *v.floatField = config.GetFloat(v.key, v.floatDefault);
-        break;
-    }
-  }
+  AssignAll(&config);
 }
 
 void DVR::Reset() {
   fetched_ = false;
-  for (const Variable& v : Table()) {
-    switch (v.kind) {
-      case Kind::Bool:
-        *v.boolField = v.boolDefault;
-        break;
-      case Kind::Int:
-        *v.intField = v.intDefault;
-        break;
-      case Kind::Float:
-        *v.floatField = v.floatDefault;
-        break;
-    }
-  }
+  AssignAll(nullptr);
 }
 
 nlohmann::ordered_json DVR::DumpJson() {
