@@ -106,14 +106,8 @@ void CharacterSelectionOption::SetUnlockType(UnlockTypeEnum type) {
 }
 
 void CharacterSelectionOption::OnStart() {
-  if (GameEvents* hub = GameEvents::SceneInstance()) {
-    hub->onCharacterChanged.AddListener(this, &CharacterSelectionOption::HandleCharacterChanged);
-    hub->onPlayerCoinsUpdated.AddListener(this,
-                                          &CharacterSelectionOption::HandlePlayerCoinsUpdated);
-    hub->onMainMenuFirstTouchReceived.AddListener(
-        this, &CharacterSelectionOption::HandleMainMenuFirstTouchReceived);
-    listening_ = true;
-  }
+  hubListening_.Start(
+      *this, &GameEvents::onCharacterChanged, [this] { Redraw(); }, [this] { ApplyCoinState(); });
   if (unlockType_ == UnlockTypeEnum::RV)
     if (AdManager* ads = AdManager::SceneInstance())
       ads->onRewardedVideoAdAvailabilityChanged.AddListener(
@@ -123,7 +117,7 @@ void CharacterSelectionOption::OnStart() {
 }
 
 void CharacterSelectionOption::OnDestroy() {
-  RemoveHubListeners();
+  hubListening_.Stop();
   if (AdManager* ads = AdManager::SceneInstance()) {
     ads->onRewardedVideoAdAvailabilityChanged.RemoveListener(
         this, &CharacterSelectionOption::HandleVideoAvailabilityChanged);
@@ -131,27 +125,6 @@ void CharacterSelectionOption::OnDestroy() {
   videoWait_.Cancel();
 }
 
-void CharacterSelectionOption::RemoveHubListeners() {
-  if (!listening_) return;
-  listening_ = false;
-  if (GameEvents* hub = GameEvents::SceneInstance()) {
-    hub->onCharacterChanged.RemoveListener(this, &CharacterSelectionOption::HandleCharacterChanged);
-    hub->onPlayerCoinsUpdated.RemoveListener(this,
-                                             &CharacterSelectionOption::HandlePlayerCoinsUpdated);
-    hub->onMainMenuFirstTouchReceived.RemoveListener(
-        this, &CharacterSelectionOption::HandleMainMenuFirstTouchReceived);
-  }
-}
-
-void CharacterSelectionOption::HandleCharacterChanged() {
-  Redraw();
-}
-void CharacterSelectionOption::HandlePlayerCoinsUpdated() {
-  ApplyCoinState();
-}
-void CharacterSelectionOption::HandleMainMenuFirstTouchReceived() {
-  RemoveHubListeners();
-}
 void CharacterSelectionOption::HandleVideoAvailabilityChanged(bool available) {
   ApplyVideoAvailability(available);
 }

@@ -23,6 +23,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/meta/shop_tile_listening.h"
 #include "game/services/rewarded_video_wait.h"
 
 namespace game {
@@ -88,17 +89,13 @@ class CharacterSelectionOption : public engine::Component {
   void DrawLockState();
   void ApplyCoinState();
   void ApplyVideoAvailability(bool available);
-  void RemoveHubListeners();
-  void HandleCharacterChanged();
-  void HandlePlayerCoinsUpdated();
-  void HandleMainMenuFirstTouchReceived();
   void HandleVideoAvailabilityChanged(bool available);
   bool IsNextProgressionCharacter() const;
 
   const CharacterLevelsData* characterLevelsData_ = nullptr;
   UnlockTypeEnum unlockType_ = UnlockTypeEnum::Coins;
   engine::Ref<CharacterSelectionScreenController> controller_;
-  bool listening_ = false;
+  ShopTileListening hubListening_;
   RewardedVideoWait videoWait_;
 };
 

@@ -62,41 +62,15 @@ void FoodSelectionOption::SetFoodData(const FoodData* food) {
 }
 
 void FoodSelectionOption::OnStart() {
-  if (GameEvents* hub = GameEvents::SceneInstance()) {
-    hub->onFoodChanged.AddListener(this, &FoodSelectionOption::HandleFoodChanged);
-    hub->onPlayerCoinsUpdated.AddListener(this, &FoodSelectionOption::HandlePlayerCoinsUpdated);
-    hub->onMainMenuFirstTouchReceived.AddListener(
-        this, &FoodSelectionOption::HandleMainMenuFirstTouchReceived);
-    listening_ = true;
-  }
+  hubListening_.Start(
+      *this, &GameEvents::onFoodChanged, [this] { Redraw(); }, [this] { ApplyCoinState(); });
   if (const GameSettings* settings = Settings())
     DrawTilePrice(costTexts, settings->UnlockFoodCost());
   Redraw();
 }
 
 void FoodSelectionOption::OnDestroy() {
-  RemoveHubListeners();
-}
-
-void FoodSelectionOption::RemoveHubListeners() {
-  if (!listening_) return;
-  listening_ = false;
-  if (GameEvents* hub = GameEvents::SceneInstance()) {
-    hub->onFoodChanged.RemoveListener(this, &FoodSelectionOption::HandleFoodChanged);
-    hub->onPlayerCoinsUpdated.RemoveListener(this, &FoodSelectionOption::HandlePlayerCoinsUpdated);
-    hub->onMainMenuFirstTouchReceived.RemoveListener(
-        this, &FoodSelectionOption::HandleMainMenuFirstTouchReceived);
-  }
-}
-
-void FoodSelectionOption::HandleFoodChanged() {
-  Redraw();
-}
-void FoodSelectionOption::HandlePlayerCoinsUpdated() {
-  ApplyCoinState();
-}
-void FoodSelectionOption::HandleMainMenuFirstTouchReceived() {
-  RemoveHubListeners();
+  hubListening_.Stop();
 }
 
 bool FoodSelectionOption::IsNextProgressionFood() const {

@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/meta/shop_tile_listening.h"
 
 namespace game {
 
@@ -55,14 +56,10 @@ class FoodSelectionOption : public engine::Component {
 
  private:
   void ApplyCoinState();
-  void RemoveHubListeners();
-  void HandleFoodChanged();
-  void HandlePlayerCoinsUpdated();
-  void HandleMainMenuFirstTouchReceived();
   bool IsNextProgressionFood() const;
 
   const FoodData* foodData_ = nullptr;
-  bool listening_ = false;
+  ShopTileListening hubListening_;
 };
 
 }  // namespace game
