@@ -10,26 +10,8 @@ namespace {
 // Frame times add up with rounding; an ad whose time is this close to up is over.
 constexpr double kTimeEpsilon = 1e-5;
 
-float Clamp01(float value) {
-  if (!(value > 0.0f)) return 0.0f;  // NaN too
-  return value < 1.0f ? value : 1.0f;
-}
-
 float NonNegative(float value) {
   return value > 0.0f ? value : 0.0f;  // NaN too
-}
-
-// One draw per ad kind and period, from the seed alone: whether a kind
-// fills does not depend on who asked before or how often.
-bool FlakyFills(int seed, int unit, std::int64_t period, float chance) {
-  if (chance <= 0.0f) return false;
-  if (chance >= 1.0f) return true;
-  const std::uint32_t mixed = (static_cast<std::uint32_t>(seed) * 0x9E3779B9u) ^
-                              (static_cast<std::uint32_t>(unit + 1) * 0xC2B2AE35u) ^
-                              (static_cast<std::uint32_t>(period) * 0x85EBCA6Bu);
-  Random draw(static_cast<int>(mixed));
-  draw.NextUInt();  // the first output follows the seed too closely
-  return draw.Value() < chance;
 }
 
 }  // namespace
@@ -94,8 +76,8 @@ AdService::AdService(AdServiceDef def, Log& log)
   def_.interstitialSeconds = NonNegative(def_.interstitialSeconds);
   def_.bannerLoadSeconds = NonNegative(def_.bannerLoadSeconds);
   def_.flakyPeriodSeconds = NonNegative(def_.flakyPeriodSeconds);
-  def_.flakyFillChance = Clamp01(def_.flakyFillChance);
-  def_.flakyShowFailChance = Clamp01(def_.flakyShowFailChance);
+  def_.flakyFillChance = ClampChance(def_.flakyFillChance);
+  def_.flakyShowFailChance = ClampChance(def_.flakyShowFailChance);
   lastAvailability_ = IsRewardedVideoAvailable();
   log_.Infof("ads: fill {}, videos of {} s, interstitials of {} s", AdsModeName(def_.fill),
              def_.rewardedVideoSeconds, def_.interstitialSeconds);
@@ -103,21 +85,13 @@ AdService::AdService(AdServiceDef def, Log& log)
 
 AdService::~AdService() = default;
 
+// One draw per ad kind and period: whether a kind fills does not depend on
+// who asked before or how often.
 bool AdService::Fills(Unit unit) const {
   if (!def_.internetReachable) return false;
-  switch (def_.fill) {
-    case AdsMode::Always:
-      return true;
-    case AdsMode::Never:
-      return false;
-    case AdsMode::Flaky: {
-      std::int64_t period = 0;
-      if (def_.flakyPeriodSeconds > 0.0f)
-        period = static_cast<std::int64_t>(std::floor(now_ / def_.flakyPeriodSeconds));
-      return FlakyFills(def_.seed, static_cast<int>(unit), period, def_.flakyFillChance);
-    }
-  }
-  return false;
+  const std::uint32_t key = static_cast<std::uint32_t>(static_cast<int>(unit) + 1) * 0xC2B2AE35u;
+  return AdsModeAnswers(def_.fill, def_.seed, key, now_, def_.flakyPeriodSeconds,
+                        def_.flakyFillChance);
 }
 
 bool AdService::ShowFailsNow() {

@@ -26,24 +26,34 @@ std::uint32_t Fnv1a(std::string_view text) {
   return hash;
 }
 
-float Clamp01(float value) {
+}  // namespace
+
+float ClampChance(float value) {
   if (!(value > 0.0f)) return 0.0f;  // NaN too
   return value < 1.0f ? value : 1.0f;
 }
 
-// One draw per placement and period, from the seed alone: the answer does
-// not depend on who asked before.
-bool FlakyReady(int seed, std::string_view placement, std::int64_t period, float chance) {
-  if (chance <= 0.0f) return false;
-  if (chance >= 1.0f) return true;
-  const std::uint32_t mixed = Fnv1a(placement) ^ (static_cast<std::uint32_t>(seed) * 0x9E3779B9u) ^
-                              (static_cast<std::uint32_t>(period) * 0x85EBCA6Bu);
-  Random draw(static_cast<int>(mixed));
-  draw.NextUInt();  // the first output follows the seed too closely
-  return draw.Value() < chance;
+bool AdsModeAnswers(AdsMode mode, int seed, std::uint32_t key, double now, float periodSeconds,
+                    float chance) {
+  switch (mode) {
+    case AdsMode::Always:
+      return true;
+    case AdsMode::Never:
+      return false;
+    case AdsMode::Flaky: {
+      if (chance <= 0.0f) return false;
+      if (chance >= 1.0f) return true;
+      std::int64_t period = 0;
+      if (periodSeconds > 0.0f) period = static_cast<std::int64_t>(std::floor(now / periodSeconds));
+      const std::uint32_t mixed = key ^ (static_cast<std::uint32_t>(seed) * 0x9E3779B9u) ^
+                                  (static_cast<std::uint32_t>(period) * 0x85EBCA6Bu);
+      Random draw(static_cast<int>(mixed));
+      draw.NextUInt();  // the first output follows the seed too closely
+      return draw.Value() < chance;
+    }
+  }
+  return false;
 }
-
-}  // namespace
 
 std::optional<AdsMode> ParseAdsMode(std::string_view name) {
   for (std::size_t i = 0; i < kAdsModeNames.size(); ++i)
@@ -74,8 +84,8 @@ ChannelService::ChannelService(ChannelServiceDef def, Log& log)
     def_.channelName = "default";
   }
   if (!(def_.videoSeconds >= 0.0f)) def_.videoSeconds = 0.0f;
-  def_.flakyReadyChance = Clamp01(def_.flakyReadyChance);
-  def_.flakyFailChance = Clamp01(def_.flakyFailChance);
+  def_.flakyReadyChance = ClampChance(def_.flakyReadyChance);
+  def_.flakyFailChance = ClampChance(def_.flakyFailChance);
   ownExitDialog_ =
       def_.ownExitDialog.value_or(def_.channelName == "oppo" || def_.channelName == "vivo");
   if (!def_.dataDir.empty())
@@ -88,20 +98,10 @@ ChannelService::~ChannelService() = default;
 
 // ------------------------------------------------------------------ ads
 
+// One draw per placement and period.
 bool ChannelService::IsAdReady(std::string_view placement) const {
-  switch (def_.adsMode) {
-    case AdsMode::Always:
-      return true;
-    case AdsMode::Never:
-      return false;
-    case AdsMode::Flaky: {
-      std::int64_t period = 0;
-      if (def_.flakyPeriodSeconds > 0.0f)
-        period = static_cast<std::int64_t>(std::floor(now_ / def_.flakyPeriodSeconds));
-      return FlakyReady(def_.seed, placement, period, def_.flakyReadyChance);
-    }
-  }
-  return false;
+  return AdsModeAnswers(def_.adsMode, def_.seed, Fnv1a(placement), now_, def_.flakyPeriodSeconds,
+                        def_.flakyReadyChance);
 }
 
 bool ChannelService::IsBanner(std::string_view placement) const {

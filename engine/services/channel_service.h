@@ -50,6 +50,13 @@ enum class AdsMode { Always, Never, Flaky };
 // "always", "never", "flaky"; nothing for any other text.
 std::optional<AdsMode> ParseAdsMode(std::string_view name);
 std::string_view AdsModeName(AdsMode mode);
+// Whether an ads mode has an ad `now` (seconds): always, never, or (Flaky)
+// one draw per key, period of `periodSeconds` (0: one period) and seed, yes
+// with `chance`. The draw depends on nothing else, not on who asked before.
+bool AdsModeAnswers(AdsMode mode, int seed, std::uint32_t key, double now, float periodSeconds,
+                    float chance);
+// A chance in [0, 1]; NaN is 0.
+float ClampChance(float value);
 
 enum class ChannelAdResult { Success, Failed, NotReady };
 std::string_view ChannelAdResultName(ChannelAdResult result);
