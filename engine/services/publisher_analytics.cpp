@@ -141,10 +141,8 @@ PublisherLine ParsePublisherLine(std::string_view text) {
 }
 
 PublisherAnalytics::PublisherAnalytics(PublisherAnalyticsDef def, Log& log)
-    : log_(log), dataDir_(std::move(def.dataDir)) {
-  if (!dataDir_.empty())
-    path_ = (std::filesystem::path(dataDir_) / std::string(kPublisherAnalyticsFile)).string();
-}
+    : file_(LineFile::PathIn(def.dataDir, kPublisherAnalyticsFile), "publisher-analytics",
+            "reports", log) {}
 
 void PublisherAnalytics::GameplayStarted() {
   Send(PublisherEventKind::GameplayStarted);
@@ -179,19 +177,7 @@ void PublisherAnalytics::Send(PublisherEventKind kind, std::string_view level,
   event.name = std::string(name);
   event.value = value;
   sent_.push_back(std::move(event));
-  if (path_.empty() || fileFailed_) return;
-  if (!file_.is_open()) {
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
-    file_.open(path_, std::ios::out | std::ios::app | std::ios::binary);
-    if (!file_) {
-      fileFailed_ = true;
-      log_.Errorf("publisher-analytics: cannot write reports to {}; they stay in memory", path_);
-      return;
-    }
-  }
-  file_ << FormatPublisherLine(sent_.back()) << '\n';
-  file_.flush();  // a crash keeps every report already sent
+  file_.Append(FormatPublisherLine(sent_.back()));
 }
 
 }  // namespace engine

@@ -30,12 +30,12 @@
 // ParsePublisherLine reads one line of such a file back, for tools.
 //
 // Every log line starts with "publisher-analytics:".
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/base/line_file.h"
 #include "engine/base/log.h"
 
 namespace engine {
@@ -96,17 +96,13 @@ class PublisherAnalytics {
   // Every report sent so far, in order.
   const std::vector<PublisherEvent>& SentEvents() const { return sent_; }
   // "" when the reports stay in memory.
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return file_.Path(); }
 
  private:
   void Send(PublisherEventKind kind, std::string_view level = {}, std::string_view name = {},
             std::optional<double> value = std::nullopt);
 
-  Log& log_;
-  std::string dataDir_;
-  std::string path_;
-  std::ofstream file_;
-  bool fileFailed_ = false;
+  LineFile file_;
   std::vector<PublisherEvent> sent_;
 };
 

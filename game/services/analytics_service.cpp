@@ -11,10 +11,7 @@
 namespace game {
 
 AnalyticsService::AnalyticsService(AnalyticsServiceDef def, engine::Log& log)
-    : log_(log), dataDir_(std::move(def.dataDir)) {
-  if (!dataDir_.empty())
-    path_ = (std::filesystem::path(dataDir_) / std::string(kAnalyticsFile)).string();
-}
+    : file_(engine::LineFile::PathIn(def.dataDir, kAnalyticsFile), "analytics", "events", log) {}
 
 void AnalyticsService::Initialize() {
   if (initialized_) return;
@@ -34,21 +31,8 @@ int AnalyticsService::CountOf(std::string_view name) const {
 }
 
 void AnalyticsService::WriteLine(const AnalyticsEvent& event) {
-  if (path_.empty() || fileFailed_) return;
-  if (!file_.is_open()) {
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
-    file_.open(path_, std::ios::out | std::ios::app | std::ios::binary);
-    if (!file_) {
-      // Reported once; the events stay in memory.
-      fileFailed_ = true;
-      log_.Errorf("analytics: cannot write events to {}; they stay in memory", path_);
-      return;
-    }
-  }
   nlohmann::json line = {{"n", event.number}, {"kind", event.kind}, {"name", event.name}};
-  file_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  file_.flush();  // a crash keeps every line already sent
+  file_.Append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 AnalyticsService& InstallAnalyticsService(engine::Engine& engine, AnalyticsServiceDef def) {

@@ -16,12 +16,12 @@
 //   analytics.DesignEvent("Exception");
 //
 // Every log line starts with "analytics:".
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/base/line_file.h"
 #include "engine/base/log.h"
 
 namespace engine {
@@ -59,17 +59,13 @@ class AnalyticsService {
   const std::vector<AnalyticsEvent>& SentEvents() const { return sent_; }
   int CountOf(std::string_view name) const;
   // "" when the events stay in memory.
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return file_.Path(); }
 
  private:
   void WriteLine(const AnalyticsEvent& event);
 
-  engine::Log& log_;
-  std::string dataDir_;
-  std::string path_;
-  std::ofstream file_;
+  engine::LineFile file_;
   bool initialized_ = false;
-  bool fileFailed_ = false;
   std::vector<AnalyticsEvent> sent_;
 };
 
