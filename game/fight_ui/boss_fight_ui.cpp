@@ -10,16 +10,9 @@
 #include "game/core/game_settings.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/localization_manager.h"
+#include "game/ui/shown.h"
 
 namespace game {
-
-namespace {
-
-void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
-  if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
-}
-
-}  // namespace
 
 // --- HealthBarUI ---
 
@@ -159,7 +152,7 @@ void BossFightUI::SetPanelShown(bool shown) {
 void BossFightUI::HandleBossFightStarted() {
   SetShown(bossFightTutorial, true);
   SetShown(tapFastTutorial, false);
-  if (BossLaunchForceUI* gauge = bossLaunchForceUI.Get()) gauge->Owner().SetActive(false);
+  SetShown(bossLaunchForceUI, false);
   SetShown(finishThemUI, false);
   SetShown(comboUI, false);
   comboUIShowTimeLeft_ = 0.0f;
@@ -193,14 +186,14 @@ void BossFightUI::HandleBossGotPunched() {
 void BossFightUI::HandleSlowMotionPointReached() {
   SetShown(bossFightTutorial, false);
   SetShown(tapFastTutorial, true);
-  if (BossLaunchForceUI* gauge = bossLaunchForceUI.Get()) gauge->Owner().SetActive(true);
+  SetShown(bossLaunchForceUI, true);
   SetShown(finishThemUI, true);
   SetShown(comboUI, false);
   comboUIShowTimeLeft_ = 0.0f;
 }
 
 void BossFightUI::HandleSlowMotionEndPointReached() {
-  if (BossLaunchForceUI* gauge = bossLaunchForceUI.Get()) gauge->Owner().SetActive(false);
+  SetShown(bossLaunchForceUI, false);
 }
 
 void BossFightUI::HandleGameLost() {

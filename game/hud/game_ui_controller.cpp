@@ -17,14 +17,11 @@
 #include "game/services/sdk_manager.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/offline_earnings_ui.h"
+#include "game/ui/shown.h"
 
 namespace game {
 
 namespace {
-
-void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
-  if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
-}
 
 bool KnownCharacter(const GameSettings& settings, int id) {
   for (const CharacterLevelsData* character : AllCharacters(settings))
@@ -67,8 +64,7 @@ void GameUIController::OnStart() {
   ShowLevel();
   Subscribe(true);
   SetShown(runnerSectionTutorial, false);
-  if (auto* panel = collectIslandCharacterPanel.Get())
-    if (engine::GameObject* shown = panel->panel.Get()) shown->SetActive(false);
+  if (auto* panel = collectIslandCharacterPanel.Get()) SetShown(panel->panel, false);
   SetShown(characterSelectionScreenController, false);
   SetShown(settingsUI, true);
   if (BossFightUI* fight = bossFightUI.Get()) fight->SetPanelShown(false);
@@ -79,7 +75,7 @@ void GameUIController::OnStart() {
   SetShown(totalCoinsUI, true);
   SetShown(finalTapTutorial, false);
   SetShown(analogStick, false);
-  if (TrialSkinUI* trial = trialSkinUI.Get()) trial->Owner().SetActive(false);
+  SetShown(trialSkinUI, false);
   coins_.Set(save ? save->NumberOfPlayerCoins() : 0);
   ShowCoins();
   // Offline earnings: measured once here, the panel pays exactly what was measured.
@@ -220,7 +216,7 @@ void GameUIController::RollTrial() {
   save->SetRandomUseCharacterID(id);
   // No character to try: no offer, whatever the video says.
   const bool offer = id != -1 && SDKManager::IsAdReady(channel_names::kLevelWinRewarded);
-  if (TrialSkinUI* trial = trialSkinUI.Get()) trial->Owner().SetActive(offer);
+  SetShown(trialSkinUI, offer);
 }
 
 void GameUIController::HandleRunnerStateEntered() {

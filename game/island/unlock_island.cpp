@@ -16,6 +16,7 @@
 #include "game/meta/progression_rules.h"
 #include "game/presentation/camera_manager.h"
 #include "game/ui/localization_manager.h"
+#include "game/ui/shown.h"
 #include "game/util/motion_components.h"
 #include "game/util/particle_effect_controller.h"
 
@@ -24,10 +25,6 @@ namespace game {
 namespace {
 
 constexpr glm::vec3 kNormalGravity{0.0f, -9.81f, 0.0f};
-
-void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
-  if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
-}
 
 }  // namespace
 
@@ -251,7 +248,7 @@ void IslandUnlockCollectPanel::Show() {
   if (shown_) return;
   shown_ = true;
   SetShown(panel, true);
-  if (engine::Button* button = collectButton.Get()) button->Owner().SetActive(false);
+  SetShown(collectButton, false);
   timeToButton_ = collectButtonDelay;
   const CharacterLevelsData* character = Character();
   if (engine::Text* label = monsterName.Get(); label && character) {
@@ -264,8 +261,7 @@ void IslandUnlockCollectPanel::Show() {
 void IslandUnlockCollectPanel::OnUpdate() {
   if (!shown_ || timeToButton_ <= 0.0f) return;
   timeToButton_ -= GetEngine().GetTime().deltaTime;
-  if (timeToButton_ <= 0.0f)
-    if (engine::Button* button = collectButton.Get()) button->Owner().SetActive(true);
+  if (timeToButton_ <= 0.0f) SetShown(collectButton, true);
 }
 
 void IslandUnlockCollectPanel::CollectIslandUnlock() {

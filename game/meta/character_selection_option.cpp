@@ -15,14 +15,11 @@
 #include "game/services/ad_manager.h"
 #include "game/services/rewarded_video_type.h"
 #include "game/services/rv_datum.h"
+#include "game/ui/shown.h"
 
 namespace game {
 
 namespace {
-
-void Show(const engine::Ref<engine::GameObject>& ref, bool shown) {
-  if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
-}
 
 const GameSettings* Settings() {
   AssetAccessor* accessor = AssetAccessor::Instance();
@@ -142,18 +139,18 @@ void CharacterSelectionOption::Redraw() {
   const SaveDataManager* save = SaveDataManager::SceneInstance();
   if (!data || !save) return;
   DrawLockState();
-  if (data->IsDummy()) Show(lockedUI, false);
+  if (data->IsDummy()) SetShown(lockedUI, false);
   // A placeholder is an empty slot.
   if (engine::Image* icon = themeIconImage.Get()) icon->Owner().SetActive(!data->IsDummy());
   const bool unlocked = save->GetCharacterUnlocked(data->CharacterID());
   const bool current = !data->IsDummy() && save->CurrentCharacterID() == data->CharacterID();
-  Show(themeSelectionIcon, current);
+  SetShown(themeSelectionIcon, current);
   const std::string& status = current ? selectedLabelKey : unlockedLabelKey;
   ShowKeyedText(statusLabel.Get(), data->IsDummy() ? std::string() : status,
                 data->IsDummy() ? std::string() : status);
   if (engine::Image* bg = bgImage.Get()) bg->color = current ? selectedBgColor : notSelectedBgColor;
-  Show(changeSkinIcon, !data->IsDummy() && unlocked &&
-                           save->GetNumberOfCharacterSkinsUnlocked(data->CharacterID()) > 1);
+  SetShown(changeSkinIcon, !data->IsDummy() && unlocked &&
+                               save->GetNumberOfCharacterSkinsUnlocked(data->CharacterID()) > 1);
 }
 
 void CharacterSelectionOption::DrawLockState() {
@@ -164,49 +161,49 @@ void CharacterSelectionOption::DrawLockState() {
   engine::Image* icon = themeIconImage.Get();
   if (save->GetCharacterUnlocked(data->CharacterID()) || data->IsDummy()) {
     if (icon) icon->color = unlockedIconColor;
-    Show(unlockedUI, !data->IsDummy());
-    Show(lockedUI, false);
-    Show(inProgressUI, false);
-    Show(progressionOnlyUI, false);
+    SetShown(unlockedUI, !data->IsDummy());
+    SetShown(lockedUI, false);
+    SetShown(inProgressUI, false);
+    SetShown(progressionOnlyUI, false);
     return;
   }
   if (icon) icon->color = lockedIconColor;
-  Show(unlockedUI, false);
+  SetShown(unlockedUI, false);
   if (IsNextProgressionCharacter()) {
-    Show(inProgressUI, true);
-    Show(lockedUI, false);
-    Show(progressionOnlyUI, false);
+    SetShown(inProgressUI, true);
+    SetShown(lockedUI, false);
+    SetShown(progressionOnlyUI, false);
     return;
   }
   if (unlockType_ == UnlockTypeEnum::ProgressionOnly) {
     for (auto* ref : {&lockedUI, &inProgressUI, &lockedNonIslandCoinAvailableUI,
                       &lockedNonIslandCoinNotAvailableUI, &lockedNonIslandRVAvailableUI,
                       &lockedNonIslandRVNotAvailableUI})
-      Show(*ref, false);
-    Show(progressionOnlyUI, true);
+      SetShown(*ref, false);
+    SetShown(progressionOnlyUI, true);
     return;
   }
-  Show(progressionOnlyUI, false);
-  Show(lockedUI, true);
+  SetShown(progressionOnlyUI, false);
+  SetShown(lockedUI, true);
   if (IsCharacterAnIslandUnlock(*settings, *data)) {
-    Show(lockedNonIslandRVAvailableUI, false);
-    Show(lockedNonIslandRVNotAvailableUI, false);
-    Show(lockedNonIslandCoinAvailableUI, false);
-    Show(lockedNonIslandCoinNotAvailableUI, false);
-    Show(lockedIslandUI, true);
+    SetShown(lockedNonIslandRVAvailableUI, false);
+    SetShown(lockedNonIslandRVNotAvailableUI, false);
+    SetShown(lockedNonIslandCoinAvailableUI, false);
+    SetShown(lockedNonIslandCoinNotAvailableUI, false);
+    SetShown(lockedIslandUI, true);
   } else if (unlockType_ == UnlockTypeEnum::RV) {
     const AdManager* ads = AdManager::SceneInstance();
     ApplyVideoAvailability(ads && ads->IsRewardVideoAvailable());
-    Show(lockedNonIslandCoinAvailableUI, false);
-    Show(lockedNonIslandCoinNotAvailableUI, false);
-    Show(lockedIslandUI, false);
+    SetShown(lockedNonIslandCoinAvailableUI, false);
+    SetShown(lockedNonIslandCoinNotAvailableUI, false);
+    SetShown(lockedIslandUI, false);
   } else {
-    Show(lockedNonIslandRVAvailableUI, false);
-    Show(lockedNonIslandRVNotAvailableUI, false);
+    SetShown(lockedNonIslandRVAvailableUI, false);
+    SetShown(lockedNonIslandRVNotAvailableUI, false);
     ApplyCoinState();
-    Show(lockedIslandUI, false);
+    SetShown(lockedIslandUI, false);
   }
-  Show(inProgressUI, false);
+  SetShown(inProgressUI, false);
 }
 
 // Only a locked coin tile shows its coin elements: an island, video or
@@ -228,8 +225,8 @@ void CharacterSelectionOption::ApplyVideoAvailability(bool available) {
   const SaveDataManager* save = SaveDataManager::SceneInstance();
   const bool locked = save && characterLevelsData_ &&
                       !save->GetCharacterUnlocked(characterLevelsData_->CharacterID());
-  Show(lockedNonIslandRVAvailableUI, rv && locked && available);
-  Show(lockedNonIslandRVNotAvailableUI, rv && locked && !available);
+  SetShown(lockedNonIslandRVAvailableUI, rv && locked && available);
+  SetShown(lockedNonIslandRVNotAvailableUI, rv && locked && !available);
 }
 
 void CharacterSelectionOption::SetRandomHighlight(bool highlighted) {

@@ -9,15 +9,12 @@
 #include "game/meta/shop_coins.h"
 #include "game/meta/shop_purchase.h"
 #include "game/meta/shop_text.h"
+#include "game/ui/shown.h"
 #include "game/world/food_data.h"
 
 namespace game {
 
 namespace {
-
-void Show(const engine::Ref<engine::GameObject>& ref, bool shown) {
-  if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
-}
 
 const GameSettings* Settings() {
   AssetAccessor* accessor = AssetAccessor::Instance();
@@ -87,12 +84,12 @@ void FoodSelectionOption::Redraw() {
   engine::Image* icon = foodIconImage.Get();
   const bool unlocked = save->GetFoodUnlocked(foodData_->foodID);
   if (icon) icon->color = unlocked ? unlockedIconColor : lockedIconColor;
-  Show(unlockedUI, unlocked);
+  SetShown(unlockedUI, unlocked);
   const bool coming = !unlocked && IsNextProgressionFood();
-  Show(lockedUI, !unlocked && !coming);
-  Show(inProgressUI, coming);
+  SetShown(lockedUI, !unlocked && !coming);
+  SetShown(inProgressUI, coming);
   const bool current = save->CurrentFoodID() == foodData_->foodID;
-  Show(themeSelectionIcon, current);
+  SetShown(themeSelectionIcon, current);
   const std::string& status = current ? selectedLabelKey : unlockedLabelKey;
   ShowKeyedText(statusLabel.Get(), status, status);
   if (engine::Image* bg = bgImage.Get()) bg->color = current ? selectedBgColor : notSelectedBgColor;

@@ -5,15 +5,13 @@
 #include "game/core/game_events.h"
 #include "game/core/save_data_manager.h"
 #include "game/services/sdk_manager.h"
+#include "game/ui/shown.h"
 #include "game/util/motion_components.h"
 
 namespace game {
 
 namespace {
 
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (engine::GameObject* o = object.Get()) o->SetActive(shown);
-}
 void Wire(const engine::Ref<engine::Button>& button, SettingsMenuPanel* panel,
           void (SettingsMenuPanel::*action)()) {
   if (engine::Button* b = button.Get()) b->onClick.AddListener(panel, action);
@@ -73,7 +71,7 @@ void SettingsMenuPanel::OnCreate() {
 
   const bool protectedRegion = InPrivacyConsentRegion();
   SetShown(withGDPRBg, protectedRegion);
-  for (const auto& element : GDPRUIs) SetShown(element, protectedRegion);
+  SetShown(GDPRUIs, protectedRegion);
   SetShown(withoutGDPRBg, !protectedRegion);
 
   if (GameEvents* hub = GameEvents::SceneInstance()) {
