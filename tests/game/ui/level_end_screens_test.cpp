@@ -596,15 +596,15 @@ struct VideoOutcomeCase {
   bool closeEarly;
   bool rewarded;
 };
+constexpr VideoOutcomeCase kVideoOutcomes[] = {
+    {"rewarded", engine::AdsMode::Always, true, false, true},
+    {"closed early", engine::AdsMode::Always, true, true, false},
+    {"unavailable", engine::AdsMode::Always, false, false, false},
+    {"failed to show", engine::AdsMode::Never, true, false, false},
+};
 
 TEST_F(LevelEndTest, EveryOutcomeOfTheMultiplierVideoLeavesAWayOnAndNoListeners) {
-  const VideoOutcomeCase cases[] = {
-      {"rewarded", engine::AdsMode::Always, true, false, true},
-      {"closed early", engine::AdsMode::Always, true, true, false},
-      {"unavailable", engine::AdsMode::Always, false, false, false},
-      {"failed to show", engine::AdsMode::Never, true, false, false},
-  };
-  for (const VideoOutcomeCase& c : cases) {
+  for (const VideoOutcomeCase& c : kVideoOutcomes) {
     SCOPED_TRACE(c.name);
     options = {};
     options.multiplierDue = true;
@@ -778,13 +778,7 @@ TEST_F(LevelEndTest, TheRestartButtonTakesTheReviveOffersPlaceWhenThereIsNoVideo
 }
 
 TEST_F(LevelEndTest, EveryOutcomeOfTheReviveVideoLeavesNoListeners) {
-  const VideoOutcomeCase cases[] = {
-      {"rewarded", engine::AdsMode::Always, true, false, true},
-      {"closed early", engine::AdsMode::Always, true, true, false},
-      {"unavailable", engine::AdsMode::Always, false, false, false},
-      {"failed to show", engine::AdsMode::Never, true, false, false},
-  };
-  for (const VideoOutcomeCase& c : cases) {
+  for (const VideoOutcomeCase& c : kVideoOutcomes) {
     SCOPED_TRACE(c.name);
     options = {};
     options.fill = c.fill;
