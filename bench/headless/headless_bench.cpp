@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "app/bot.h"
 #include "app/game_app.h"
@@ -22,36 +24,65 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
 
+using Clock = std::chrono::steady_clock;
+
+enum class Player { Bot, Nobody };
+
+// A fresh game booted in its own empty data folder (headless, the default
+// play), and the bot that plays it unless told; counts the levels started.
+struct BenchGame {
+  explicit BenchGame(const char* folder, Player player = Player::Bot)
+      : dir(ResetDir(folder)), game(Options(dir)) {
+    game.Boot();
+    if (player == Player::Bot) bot.emplace(game.GetEngine(), app::BotDef{});
+    game.AddEventObserver([this](const std::string& event, const std::string&) {
+      if (event == "onLevelGenerationStarted") ++starts;
+    });
+  }
+
+  // One level: from boot until the next level starts (or three minutes).
+  // `timed` wraps each frame's step; the bot's own frame runs outside it.
+  template <class Timed>
+  long long PlayOneLevel(Timed&& timed) {
+    long long frames = 0;
+    for (int i = 0; i < 60 * 60 * 3 && starts < 2; ++i) {
+      bot->Update();
+      timed([this] { game.Step(kFrame); });
+      ++frames;
+    }
+    return frames;
+  }
+
+  static std::filesystem::path ResetDir(const char* folder) {
+    std::filesystem::path d = std::filesystem::temp_directory_path() / folder;
+    std::filesystem::remove_all(d);
+    return d;
+  }
+  static app::AppOptions Options(const std::filesystem::path& d) {
+    app::AppOptions options;
+    options.headless = true;
+    options.dataDir = d.string();
+    return options;
+  }
+
+  std::filesystem::path dir;
+  app::GameApp game;
+  std::optional<app::Bot> bot;
+  int starts = 0;
+};
+
 void BM_BotLevel(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "chompion-bench-headless";
   double simSeconds = 0.0, wallSeconds = 0.0;
   long long frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove_all(dir);
-    app::AppOptions options;
-    options.headless = true;
-    options.dataDir = dir.string();
-    app::GameApp game(options);
-    game.Boot();
-    app::Bot bot(game.GetEngine(), {});
-    int starts = 0;
-    game.AddEventObserver([&starts](const std::string& event, const std::string&) {
-      if (event == "onLevelGenerationStarted") ++starts;
-    });
+    BenchGame run("chompion-bench-headless");
     state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
-    auto& time = game.GetEngine().GetTime();
+    auto& time = run.game.GetEngine().GetTime();
     double simStart = time.time;
-    int limit = 60 * 60 * 3;
-    // One level: from boot until the next level starts (or three minutes).
-    for (int i = 0; i < limit && starts < 2; ++i) {
-      bot.Update();
-      game.Step(kFrame);
-      ++frames;
-    }
-    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto start = Clock::now();
+    frames += run.PlayOneLevel([](auto&& step) { step(); });
+    wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     simSeconds += time.time - simStart;
   }
   state.counters["sim_per_wall"] = simSeconds / wallSeconds;
@@ -59,8 +90,6 @@ void BM_BotLevel(benchmark::State& state) {
       (wallSeconds / static_cast<double>(frames)) / kFrameBudgetSeconds;
 }
 BENCHMARK(BM_BotLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-using Clock = std::chrono::steady_clock;
 
 void ReportStep(benchmark::State& state, double stepSeconds, long long frames) {
   double frame = stepSeconds / static_cast<double>(frames);
@@ -70,29 +99,15 @@ void ReportStep(benchmark::State& state, double stepSeconds, long long frames) {
 }
 
 void BM_GameStepBotLevel(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "chompion-bench-headless-step";
   double stepSeconds = 0.0;
   long long frames = 0;
   for (auto _ : state) {
-    fs::remove_all(dir);
-    app::AppOptions options;
-    options.headless = true;
-    options.dataDir = dir.string();
-    app::GameApp game(options);
-    game.Boot();
-    app::Bot bot(game.GetEngine(), {});
-    int starts = 0;
-    game.AddEventObserver([&starts](const std::string& event, const std::string&) {
-      if (event == "onLevelGenerationStarted") ++starts;
-    });
-    for (int i = 0; i < 60 * 60 * 3 && starts < 2; ++i) {
-      bot.Update();
+    BenchGame run("chompion-bench-headless-step");
+    frames += run.PlayOneLevel([&stepSeconds](auto&& step) {
       auto start = Clock::now();
-      game.Step(kFrame);
+      step();
       stepSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-      ++frames;
-    }
+    });
   }
   state.SetIterationTime(stepSeconds / static_cast<double>(state.iterations()));
   ReportStep(state, stepSeconds, frames);
@@ -100,19 +115,13 @@ void BM_GameStepBotLevel(benchmark::State& state) {
 BENCHMARK(BM_GameStepBotLevel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_GameStepIdle(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "chompion-bench-headless-idle";
   constexpr int kSettle = 120;  // the level built and its first frames done
   constexpr int kFrames = 3000;
   double stepSeconds = 0.0;
   long long frames = 0;
   for (auto _ : state) {
-    fs::remove_all(dir);
-    app::AppOptions options;
-    options.headless = true;
-    options.dataDir = dir.string();
-    app::GameApp game(options);
-    game.Boot();
+    BenchGame run("chompion-bench-headless-idle", Player::Nobody);
+    app::GameApp& game = run.game;
     for (int i = 0; i < kSettle; ++i) game.Step(kFrame);
     auto start = Clock::now();
     for (int i = 0; i < kFrames; ++i) game.Step(kFrame);

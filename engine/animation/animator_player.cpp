@@ -517,18 +517,15 @@ bool AnimatorPlayer::ConditionsHold(const AnimatorTransition& t) const {
 void AnimatorPlayer::EvaluatePose(std::span<PartPose> pose) const {
   if (!controller_ || pose.size() < controller_->partPaths.size()) return;
   const std::size_t parts = controller_->partPaths.size();
-  std::vector<Motion> motions;
+  std::vector<Motion>& motions = poseMotions_;
+  std::vector<TimedMotion>& timed = timedScratch_;
   for (int layer = 0; layer < LayerCount(); ++layer) {
     const LayerRuntime& l = layers_[static_cast<std::size_t>(layer)];
     const float layerWeight = layer == 0 ? 1.0f : l.weight;
     if (!(layerWeight > 0.0f)) continue;
 
     // The layer's motions with their weights and normalized times.
-    struct Timed {
-      Motion motion;
-      double normalizedTime;
-    };
-    std::vector<Timed> timed;
+    timed.clear();
     const float fade =
         l.inTransition && l.transitionDuration > 0.0
             ? static_cast<float>(std::min(l.transitionElapsed / l.transitionDuration, 1.0))
@@ -545,7 +542,7 @@ void AnimatorPlayer::EvaluatePose(std::span<PartPose> pose) const {
     layerScratch_.assign(pose.begin(), pose.begin() + static_cast<std::ptrdiff_t>(parts));
     keyedScratch_.assign(parts, 0);
     float accumulated = 0.0f;
-    for (const Timed& t : timed) {
+    for (const TimedMotion& t : timed) {
       if (!(t.motion.weight > 0.0f)) continue;
       const auto clipIndex = static_cast<std::size_t>(t.motion.clip);
       const AnimationClip& clip = controller_->clips[clipIndex];

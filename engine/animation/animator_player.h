@@ -185,6 +185,13 @@ class AnimatorPlayer {
   float speed_ = 1.0f;
   mutable std::unordered_set<std::string> warned_;
   mutable std::vector<Motion> motionScratch_;
+  // EvaluatePose's working lists, kept so a frame's pose allocates nothing.
+  struct TimedMotion {
+    Motion motion;
+    double normalizedTime;
+  };
+  mutable std::vector<Motion> poseMotions_;
+  mutable std::vector<TimedMotion> timedScratch_;
   mutable std::vector<PartPose> layerScratch_, sampleScratch_;
   mutable std::vector<char> keyedScratch_;
 };

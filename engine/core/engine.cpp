@@ -90,6 +90,7 @@ Engine::~Engine() {
   ReleaseStoppedSequences();
   systems_.clear();
   while (!moduleOrder_.empty()) moduleOrder_.pop_back();  // last registered goes first
+  moduleLookups_.clear();
   modules_.clear();
   if (gCurrent == this) gCurrent = previousCurrent_;
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -157,12 +158,21 @@ class Engine {
     T& ref = *module;
     modules_[std::type_index(typeid(T))] = module;
     moduleOrder_.push_back(std::move(module));
+    moduleLookups_.clear();
     return ref;
   }
   template <class T>
   T* GetModule() const {
-    auto it = modules_.find(std::type_index(typeid(T)));
-    return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+    // Components ask for modules every frame (a camera whether it is live, a
+    // sound whether it plays): the answer per type is remembered, keyed by
+    // the type's identity, so the frame pays no hashing of type names.
+    const std::type_info* type = &typeid(T);
+    for (const ModuleLookup& l : moduleLookups_)
+      if (l.type == type) return static_cast<T*>(l.module);
+    auto it = modules_.find(std::type_index(*type));
+    T* found = it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+    moduleLookups_.push_back({type, found});
+    return found;
   }
 
   // Suspends creation hooks while a tree is built; Activate runs them after.
@@ -248,6 +258,13 @@ class Engine {
   std::uint64_t structureChanges_ = 0;
   std::vector<std::shared_ptr<void>> moduleOrder_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> modules_;
+  // GetModule's remembered answers (missing modules too), dropped whenever a
+  // module is set or the modules go.
+  struct ModuleLookup {
+    const std::type_info* type;
+    void* module;
+  };
+  mutable std::vector<ModuleLookup> moduleLookups_;
   SceneManager scenes_;
   std::vector<SystemEntry> systems_;
   SystemId nextSystemId_ = 1;

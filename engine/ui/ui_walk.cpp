@@ -82,13 +82,26 @@ void Walk(Canvas& canvas, const std::function<void(const NodeState&)>& visit) {
   VisitNode(canvas.Owner(), root, true, visit);
 }
 
+namespace {
+
+// The once-a-frame refresh: the same objects, in the same order, as Walk, but
+// only what the layout and the widget visuals need (no world matrices, groups
+// or clips, which nothing here reads), and no call through a std::function.
+void RefreshNode(GameObject& object) {
+  if (!object.ActiveInHierarchy()) return;
+  if (auto* rect = object.GetComponent<RectTransform>()) rect->LayoutFromParent();
+  // Most nodes hold no widget; the remembered lookup says so without a list.
+  if (object.GetComponent<Selectable>())
+    for (Selectable* s : object.GetComponents<Selectable>()) s->RefreshVisuals();
+  // By index: a widget's hooks may add children; new ones are refreshed too.
+  const auto& children = object.Children();
+  for (std::size_t i = 0; i < children.size(); ++i) RefreshNode(*children[i]);
+}
+
+}  // namespace
+
 void RefreshAll(Engine& engine) {
-  UiEventSystem* ui = engine.GetModule<UiEventSystem>();
-  for (Canvas* canvas : RootCanvases(engine))
-    Walk(*canvas, [ui](const NodeState& node) {
-      if (ui && !ui->HasSelectable(*node.object)) return;
-      for (Selectable* s : node.object->GetComponents<Selectable>()) s->RefreshVisuals();
-    });
+  for (Canvas* canvas : RootCanvases(engine)) RefreshNode(canvas->Owner());
 }
 
 std::array<glm::vec3, 4> WorldCorners(const glm::mat4& world, glm::vec2 min, glm::vec2 size) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -265,6 +266,29 @@ TEST(Destroy, ComponentAndItsObjectInOneFrameRunOnDestroyOnce) {
   e.Destroy(obj);
   e.Step(0.02f);
   EXPECT_EQ(count, 1);
+}
+
+// Modules are looked up by type every frame; the answers are remembered, and
+// must follow a module set later (over a missing one, or replacing one).
+struct ClockModule {
+  int id = 0;
+};
+struct RadioModule {};
+
+TEST(Modules, ALookupFollowsModulesSetLaterAndReplaced) {
+  engine::Engine engine({.logToConsole = false});
+  EXPECT_EQ(engine.GetModule<ClockModule>(), nullptr) << "none set yet";
+
+  engine.SetModule(std::make_shared<ClockModule>(ClockModule{1}));
+  ASSERT_NE(engine.GetModule<ClockModule>(), nullptr) << "set after a missed lookup";
+  EXPECT_EQ(engine.GetModule<ClockModule>()->id, 1);
+  EXPECT_EQ(engine.GetModule<RadioModule>(), nullptr) << "another type stays missing";
+
+  engine.SetModule(std::make_shared<ClockModule>(ClockModule{2}));
+  EXPECT_EQ(engine.GetModule<ClockModule>()->id, 2) << "the replacement, not the first";
+  auto& radio = engine.SetModule(std::make_shared<RadioModule>());
+  EXPECT_EQ(engine.GetModule<RadioModule>(), &radio);
+  EXPECT_EQ(engine.GetModule<ClockModule>()->id, 2);
 }
 
 }  // namespace

@@ -220,4 +220,47 @@ TEST_F(LayoutTest, AnElementUnderAPlainObjectKeepsItsTransformPosition) {
   EXPECT_EQ(rt.AnchoredPosition(), glm::vec2(0.0f, 2.0f));
 }
 
+// The frame's own refresh (nothing here asks a RectTransform, which would lay
+// out its chain on demand): what moved or grew carries its children along,
+// and every widget below an active branch shows whether it can be used.
+TEST_F(LayoutTest, TheFramesRefreshRelaysChildrenAndTintsWidgetsBelowActiveBranches) {
+  engine::GameObject& canvas = MakeCanvas("UI");
+  engine::GameObject& panel =
+      MakeRect(canvas, "Panel", {{0, 1}, {0, 1}, {0, 1}, {100, -200}, {400, 300}});
+  engine::GameObject& half =
+      MakeRect(panel, "Half", {{0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  engine::GameObject& locked = MakeRect(half, "Locked");
+  auto& group = locked.AddComponent<engine::CanvasGroup>();
+  engine::Button& button = MakeButton(locked, "Play");
+  engine::GameObject& hidden = MakeRect(canvas, "Hidden");
+  engine::Button& unseen = MakeButton(hidden, "Unseen");
+  hidden.SetActive(false);
+  auto frame = [this] { engine->Step(1.0f / 60.0f); };
+  auto tint = [](engine::Button& b) { return b.GetComponent<engine::Graphic>()->TintColor(); };
+  auto world = [](engine::GameObject& o) { return glm::vec2(o.GetTransform().Position()); };
+
+  frame();
+  EXPECT_EQ(world(half), glm::vec2(400, 1570)) << "the right half of the panel";
+
+  Rect(panel).sizeDelta = {600, 300};
+  frame();
+  EXPECT_EQ(world(half), glm::vec2(550, 1570)) << "the half of the wider panel";
+  EXPECT_EQ(world(button.Owner()), glm::vec2(550, 1570));
+
+  Rect(panel).SetAnchoredPosition({200, -300});
+  frame();
+  EXPECT_EQ(world(button.Owner()), glm::vec2(650, 1470)) << "the moved panel carries its widgets";
+
+  const glm::vec4 untouched{0.1f, 0.2f, 0.3f, 1.0f};
+  unseen.GetComponent<engine::Graphic>()->SetTintColor(untouched);
+  group.interactable = false;
+  frame();
+  EXPECT_EQ(tint(button), button.colors.disabledColor);
+  EXPECT_EQ(tint(unseen), untouched) << "an inactive branch is left alone";
+
+  group.interactable = true;
+  frame();
+  EXPECT_EQ(tint(button), button.colors.normalColor);
+}
+
 }  // namespace
