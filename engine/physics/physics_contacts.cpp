@@ -75,6 +75,16 @@ void WorldImpl::CollectContacts(std::vector<PairContacts>& out) {
       found.push_back({key.a->serial, key.b->serial, key, m});
     }
   }
+  // The same pairs in the same manifolds as the step before (the usual case
+  // while things rest on each other): the sorted list from then still holds.
+  auto same = [](const ContactCandidate& x, const ContactCandidate& y) {
+    return x.key == y.key && x.serialA == y.serialA && x.serialB == y.serialB &&
+           x.manifold == y.manifold;
+  };
+  if (found.size() == candidatesBefore.size() &&
+      std::equal(found.begin(), found.end(), candidatesBefore.begin(), same))
+    return;
+  candidatesBefore = found;
   // The order of PairKey, on serials held here rather than read through the keys.
   std::sort(found.begin(), found.end(), [](const ContactCandidate& x, const ContactCandidate& y) {
     if (x.serialA != y.serialA) return x.serialA < y.serialA;
@@ -107,7 +117,12 @@ void WorldImpl::DeriveEvents() {
   };
   std::size_t i = 0, j = 0;
   while (i < pairs.size() || j < now.size()) {
-    if (j == now.size() || (i < pairs.size() && pairs[i].key < now[j].key)) {
+    if (i < pairs.size() && j < now.size() && pairs[i].key == now[j].key) {
+      // Still in touch (the common case, told without reading the serials).
+      next.push_back(pairs[i]);
+      ++i;
+      ++j;
+    } else if (j == now.size() || (i < pairs.size() && pairs[i].key < now[j].key)) {
       if (pairs[i].entered) {
         ContactEvent ev = makeEvent(ContactEvent::Kind::Exit, pairs[i].key);
         if (!ev.key.trigger)

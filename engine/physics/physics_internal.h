@@ -104,6 +104,14 @@ struct ColliderState {
   int warnedMeshVersion = -1;
   ObjectTag tag;
   bool warnedHull = false;
+  // What the last full look at the collider saw, so that a flush can pass
+  // over a collider none of whose inputs changed.
+  bool flushed = false;
+  std::uint64_t flushVersion = 0;
+  glm::vec3 flushScale{0.0f};
+  glm::vec3 flushCenter{0.0f};
+  float flushFriction = 0.0f;
+  float flushBounciness = 0.0f;
 };
 
 struct BodyState {
@@ -115,7 +123,8 @@ struct BodyState {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btSphereShape> placeholder;
-  std::vector<ColliderState*> children;                // solid colliders, by serial
+  bool localIdentity = true;             // bodyLocal is the identity: the body sits at its object
+  std::vector<ColliderState*> children;  // solid colliders, by serial
   btTransform bodyLocal = btTransform::getIdentity();  // object frame -> body frame
   btTransform bodyLocalInverse = btTransform::getIdentity();
   btVector3 unitInertia{1, 1, 1};  // inertia per kilogram
@@ -252,6 +261,7 @@ class WorldImpl {
   std::vector<ActivePair> pairs;  // sorted by key
   // Kept from step to step for their room: the pairs found in this step's manifolds.
   std::vector<ContactCandidate> candidates;
+  std::vector<ContactCandidate> candidatesBefore;  // the previous step's, in manifold order
   std::vector<PairContacts> contactsNow;
   std::vector<ActivePair> pairsNext;
   std::vector<std::pair<int, BodyState*>> movedBodies;  // the bodies a step moved, by depth
@@ -278,6 +288,8 @@ class WorldImpl {
   void Readd(btCollisionObject& object, int group, int mask);
   void WakeStatic(btCollisionObject& object);
   void FlushCollider(ColliderState& c);
+  void FlushColliderFully(ColliderState& c);
+  bool FlushUnneeded(const ColliderState& c) const;
   Pose StandalonePose(const ColliderState& c) const;
   Pose LocalInBody(const ColliderState& c) const;
 

@@ -179,7 +179,44 @@ void WorldImpl::AttachCollider(ColliderState& c, BodyState* body, ColliderState:
   RefreshStandalone(c);
 }
 
+// Whether a full look at the collider would change nothing: the world's
+// bodies and layer rules are as they were, and so are the collider's fields,
+// its shape and where it hangs. Its place does not count for a collider on
+// its body's own object (a body that moves keeps its colliders), only its
+// scale; for any other, its Transform's version covers place, scale and
+// parents.
+bool WorldImpl::FlushUnneeded(const ColliderState& c) const {
+  if (!c.flushed || bodiesChanged || matrixChanged) return false;
+  const Collider& collider = *c.collider;
+  if (collider.isTrigger != c.trigger) return false;
+  if (std::clamp(collider.Owner().layer, 0, 31) != c.layer) return false;
+  if (!SameBits(collider.center, c.flushCenter) || !SameBits(collider.friction, c.flushFriction) ||
+      !SameBits(collider.bounciness, c.flushBounciness))
+    return false;
+  const Transform& t = collider.GetTransform();
+  if (c.role == ColliderState::Role::Child && c.localSameObject) {
+    if (!SameBits(t.LossyScale(), c.flushScale)) return false;
+  } else if (t.WorldVersion() != c.flushVersion) {
+    return false;
+  }
+  return KeyOf(c, c.role == ColliderState::Role::Child) == c.key;
+}
+
 void WorldImpl::FlushCollider(ColliderState& c) {
+  if (FlushUnneeded(c)) return;
+  FlushColliderFully(c);
+  c.flushed = c.role != ColliderState::Role::None && c.hasShape;
+  if (!c.flushed) return;
+  const Collider& collider = *c.collider;
+  const Transform& t = collider.GetTransform();
+  c.flushVersion = t.WorldVersion();
+  c.flushScale = t.LossyScale();
+  c.flushCenter = collider.center;
+  c.flushFriction = collider.friction;
+  c.flushBounciness = collider.bounciness;
+}
+
+void WorldImpl::FlushColliderFully(ColliderState& c) {
   Collider& collider = *c.collider;
   BodyState* want = (bodiesChanged || !ChainUnchanged(c)) ? FindBody(c) : c.chainBody;
   bool trigger = collider.isTrigger;
@@ -588,7 +625,23 @@ void WorldImpl::ApplyMotion(float) {
     if (b.removed || !b.body) continue;
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
-    if (!b.kinematic) {
+    bool pending = rb.velocityDirty_ || rb.angularVelocityDirty_ ||
+                   rb.pendingVelocityChange_ != glm::vec3(0.0f) ||
+                   rb.pendingImpulse_ != glm::vec3(0.0f) ||
+                   rb.pendingAngularVelocityChange_ != glm::vec3(0.0f) ||
+                   rb.pendingAngularImpulse_ != glm::vec3(0.0f) ||
+                   rb.pendingForce_ != glm::vec3(0.0f) || rb.pendingTorque_ != glm::vec3(0.0f);
+    if (!b.kinematic && !pending) {
+      // Nothing asked of it but perhaps sleep or waking: its velocities stand.
+      if (rb.sleepRequest_ == Rigidbody::SleepRequest::Sleep) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.clearForces();
+        body.setActivationState(ISLAND_SLEEPING);
+      } else if (rb.sleepRequest_ == Rigidbody::SleepRequest::Wake) {
+        body.activate(true);
+      }
+    } else if (!b.kinematic) {
       btVector3 lf = body.getLinearFactor();
       btVector3 af = body.getAngularFactor();
       btVector3 v = rb.velocityDirty_ ? ToBt(rb.velocity_) : body.getLinearVelocity();
@@ -624,9 +677,11 @@ void WorldImpl::ApplyMotion(float) {
     }
     b.stepStartVelocity = ToGlm(body.getLinearVelocity());
     b.stepStartAngularVelocity = ToGlm(body.getAngularVelocity());
-    rb.velocityDirty_ = rb.angularVelocityDirty_ = false;
-    rb.pendingForce_ = rb.pendingTorque_ = rb.pendingImpulse_ = rb.pendingAngularImpulse_ =
-        rb.pendingVelocityChange_ = rb.pendingAngularVelocityChange_ = glm::vec3(0.0f);
+    if (pending) {
+      rb.velocityDirty_ = rb.angularVelocityDirty_ = false;
+      rb.pendingForce_ = rb.pendingTorque_ = rb.pendingImpulse_ = rb.pendingAngularImpulse_ =
+          rb.pendingVelocityChange_ = rb.pendingAngularVelocityChange_ = glm::vec3(0.0f);
+    }
     rb.sleepRequest_ = Rigidbody::SleepRequest::None;
   }
 }
@@ -653,8 +708,9 @@ void WorldImpl::WriteBack() {
     std::stable_sort(moved.begin(), moved.end(), byDepth);
   for (auto& [depth, b] : moved) {
     Rigidbody& rb = *b->rb;
-    Pose pose =
-        b->kinematic ? b->moveTarget : ToPose(b->body->getWorldTransform() * b->bodyLocalInverse);
+    Pose pose = b->kinematic       ? b->moveTarget
+                : b->localIdentity ? ToPose(b->body->getWorldTransform())
+                                   : ToPose(b->body->getWorldTransform() * b->bodyLocalInverse);
     b->movedByMove = false;
     rb.previousPose_ = rb.currentPose_;
     rb.currentPose_ = pose;
