@@ -52,6 +52,26 @@ btScalar DampingFor(float drag, float dt) {
   return static_cast<btScalar>(std::clamp(1.0 - kept, 0.0, 1.0));
 }
 
+// Bodies and colliders (and their components and objects) lie all over the
+// heap: a walk over them asks for the ones a few places ahead while it works
+// on this one, as the engine's hook walk does.
+constexpr std::size_t kAheadFar = 8;
+constexpr std::size_t kAheadNear = 4;
+
+void PrefetchParts(const BodyState& b) {
+  __builtin_prefetch(b.rb);
+  __builtin_prefetch(b.body.get());
+}
+void PrefetchParts(const ColliderState& c) {
+  __builtin_prefetch(c.collider);
+}
+
+template <class State>
+void PrefetchAhead(const std::vector<std::unique_ptr<State>>& items, std::size_t i) {
+  if (i + kAheadFar < items.size()) __builtin_prefetch(items[i + kAheadFar].get());
+  if (i + kAheadNear < items.size()) PrefetchParts(*items[i + kAheadNear]);
+}
+
 }  // namespace
 
 BodyState* WorldImpl::FindBody(ColliderState& c) {
@@ -321,10 +341,14 @@ void WorldImpl::Flush() {
   for (auto& b : bodies)
     if (b->removed) DestroyBody(*b);
 
-  for (std::size_t i = 0; i < colliders.size(); ++i)
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    PrefetchAhead(colliders, i);
     if (!colliders[i]->removed) FlushCollider(*colliders[i]);
+  }
 
-  for (auto& b : bodies) {
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    auto& b = bodies[i];
     if (b->removed) continue;
     if (!b->body || b->shapeDirty || matrixChanged) RebuildBody(*b);
     SyncBodyProperties(*b, lastStep);
@@ -558,8 +582,9 @@ void WorldImpl::CreateJoint(JointState& j) {
 // ---------------------------------------------------------------- poses and motion
 
 void WorldImpl::SyncPoses(bool stepping) {
-  for (auto& bp : bodies) {
-    BodyState& b = *bp;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    BodyState& b = *bodies[i];
     if (b.removed || !b.body) continue;
     Rigidbody& rb = *b.rb;
     // An object that has not moved since the last look keeps its pose.
@@ -620,8 +645,9 @@ void WorldImpl::SyncPoses(bool stepping) {
 }
 
 void WorldImpl::ApplyMotion(float) {
-  for (auto& bp : bodies) {
-    BodyState& b = *bp;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    BodyState& b = *bodies[i];
     if (b.removed || !b.body) continue;
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
@@ -689,8 +715,9 @@ void WorldImpl::ApplyMotion(float) {
 void WorldImpl::WriteBack() {
   std::vector<std::pair<int, BodyState*>>& moved = movedBodies;
   moved.clear();
-  for (auto& bp : bodies) {
-    BodyState& b = *bp;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    BodyState& b = *bodies[i];
     if (b.removed || !b.body) continue;
     Rigidbody& rb = *b.rb;
     rb.velocity_ = ToGlm(b.body->getLinearVelocity());
@@ -717,9 +744,8 @@ void WorldImpl::WriteBack() {
     Transform& t = rb.GetTransform();
     t.SetPosition(pose.position);
     t.SetRotation(pose.rotation);
-  }
-  for (auto& [depth, b] : moved) {
-    const Transform& t = b->rb->GetTransform();
+    // Read back at once: what comes later in the list lies deeper (or beside
+    // it) and cannot move it again.
     b->written = {t.Position(), t.Rotation()};
     // What was just written is what the next sync would read back (a pose
     // gone non-finite is left for that sync to put back).
