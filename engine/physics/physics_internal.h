@@ -112,6 +112,7 @@ struct ColliderState {
   glm::vec3 flushCenter{0.0f};
   float flushFriction = 0.0f;
   float flushBounciness = 0.0f;
+  ShapeDesc flushShape;
 };
 
 struct BodyState {

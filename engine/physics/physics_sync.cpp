@@ -219,7 +219,10 @@ bool WorldImpl::FlushUnneeded(const ColliderState& c) const {
   } else if (t.WorldVersion() != c.flushVersion) {
     return false;
   }
-  return KeyOf(c, c.role == ColliderState::Role::Child) == c.key;
+  // A mesh's key also counts its vertices, which Shape() does not tell.
+  if (c.key.kind == ShapeDesc::Kind::Mesh)
+    return KeyOf(c, c.role == ColliderState::Role::Child) == c.key;
+  return collider.SameShape(c.flushShape);
 }
 
 void WorldImpl::FlushCollider(ColliderState& c) {
@@ -234,6 +237,7 @@ void WorldImpl::FlushCollider(ColliderState& c) {
   c.flushCenter = collider.center;
   c.flushFriction = collider.friction;
   c.flushBounciness = collider.bounciness;
+  c.flushShape = collider.Shape();
 }
 
 void WorldImpl::FlushColliderFully(ColliderState& c) {
