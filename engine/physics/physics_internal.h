@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -263,6 +264,7 @@ class WorldImpl {
   // Kept from step to step for their room: the pairs found in this step's manifolds.
   std::vector<ContactCandidate> candidates;
   std::vector<ContactCandidate> candidatesBefore;  // the previous step's, in manifold order
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> candidateOrder;  // room for their sort
   std::vector<PairContacts> contactsNow;
   std::vector<ActivePair> pairsNext;
   std::vector<std::pair<int, BodyState*>> movedBodies;  // the bodies a step moved, by depth
