@@ -282,10 +282,10 @@ class WorldImpl {
   void RemoveJoint(Joint& j);
 
   // physics_sync.cpp
-  void Flush();                     // structure: adds, removals, rebuilds
-  void SyncPoses(bool stepping);    // Transforms -> Bullet
-  void ApplyMotion(float seconds);  // velocities, forces, sleep requests
-  void WriteBack();                 // Bullet -> Transforms and velocities
+  void Flush();                      // structure: adds, removals, rebuilds
+  void SyncPoses(bool stepping);     // Transforms -> Bullet (and, stepping, ApplyMotionOf)
+  void ApplyMotionOf(BodyState& b);  // velocities, forces, sleep requests
+  void WriteBack();                  // Bullet -> Transforms and velocities
   void SyncBodyProperties(BodyState& b, float seconds);
   void RefreshStandalone(ColliderState& c);
   void Readd(btCollisionObject& object, int group, int mask);

@@ -1,5 +1,5 @@
 // Keeping Bullet in step with the scene: what is in the world (Flush), where
-// it is (SyncPoses), how it moves (ApplyMotion) and back (WriteBack).
+// it is (SyncPoses), how it moves (ApplyMotionOf) and back (WriteBack).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -623,6 +623,9 @@ void WorldImpl::SyncPoses(bool stepping) {
       rb.hasMovePosition_ = false;
       rb.hasMoveRotation_ = false;
     }
+    // A step's velocities and forces go in on the same visit: one walk over
+    // the bodies instead of two.
+    if (stepping) ApplyMotionOf(b);
   }
   for (auto& cp : colliders) {
     ColliderState& c = *cp;
@@ -648,11 +651,8 @@ void WorldImpl::SyncPoses(bool stepping) {
   }
 }
 
-void WorldImpl::ApplyMotion(float) {
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    PrefetchAhead(bodies, i);
-    BodyState& b = *bodies[i];
-    if (b.removed || !b.body) continue;
+void WorldImpl::ApplyMotionOf(BodyState& b) {
+  {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     bool pending = rb.velocityDirty_ || rb.angularVelocityDirty_ ||
