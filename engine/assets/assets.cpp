@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/json_text.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -78,10 +80,15 @@ const json* Assets::Json(std::string_view path, AssetErrors* errors) {
       std::stringstream buffer;
       buffer << in.rdbuf();
       const std::string text = buffer.str();
-      // Every exception of the library is caught: a number too big for a
-      // double is out_of_range, not a parse error.
+      // The quick reader takes well-formed files; the rest (and the rare
+      // valid text it leaves, see ParseJsonText) go through the library,
+      // which words the error. Every exception of the library is caught: a
+      // number too big for a double is out_of_range, not a parse error.
+      auto quick = std::make_shared<json>();
       try {
-        if (NestingDepth(text) > kMaxJsonDepth) {
+        if (ParseJsonText(text, *quick, kMaxJsonDepth)) {
+          parsed = std::move(quick);
+        } else if (NestingDepth(text) > kMaxJsonDepth) {
           found.push_back(
               {file, "",
                fmt::format("malformed JSON: nested deeper than {} levels", kMaxJsonDepth)});
