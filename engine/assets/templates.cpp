@@ -1,5 +1,6 @@
 #include "engine/assets/templates.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <fmt/format.h>
@@ -9,9 +10,12 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
-const std::set<std::string> kNodeKeys = {"name",     "active",   "layer",  "tag",
-                                         "position", "rotation", "scale",  "components",
-                                         "children", "template", "comment"};
+constexpr std::string_view kNodeKeys[] = {"name",     "active",   "layer",  "tag",
+                                          "position", "rotation", "scale",  "components",
+                                          "children", "template", "comment"};
+bool IsNodeKey(std::string_view key) {
+  return std::find(std::begin(kNodeKeys), std::end(kNodeKeys), key) != std::end(kNodeKeys);
+}
 const std::set<std::string> kComponentKeys = {"type", "enabled", "comment"};
 }  // namespace
 
@@ -78,7 +82,7 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
     ~Nest() { --n; }
   } nest(ctx.nesting);
   for (auto it = node.begin(); it != node.end(); ++it)
-    if (!kNodeKeys.count(it.key())) error(at(it.key()), "unknown field");
+    if (!IsNodeKey(it.key())) error(at(it.key()), "unknown field");
 
   GameObject* object = nullptr;
   if (auto t = node.find("template"); t != node.end()) {
