@@ -327,8 +327,9 @@ void JsonFieldReader::VisitList(std::string_view name, const ListSlot& list, Fie
     return;
   }
   list.resize(j->size());
+  const std::string prefix = PathOf(name) + "[";
   for (std::size_t i = 0; i < j->size(); ++i) {
-    JsonFieldReader element((*j)[i], fmt::format("{}[{}]", PathOf(name), i), ctx_);
+    JsonFieldReader element((*j)[i], prefix + std::to_string(i) + "]", ctx_);
     list.visitElement(i, element);
   }
 }

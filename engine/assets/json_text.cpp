@@ -66,17 +66,37 @@ class TextReader {
   // Containers open on the way down; the outermost value is at depth 0.
   bool Enter() { return ++depth_ <= maxDepth_ + 1; }
 
+  // Right after an opening bracket: whether the container is empty and closed.
+  bool ClosesEmpty(char close) {
+    SkipSpace();
+    if (p_ == end_ || *p_ != close) return false;
+    ++p_;
+    --depth_;
+    return true;
+  }
+
+  // After a member or an item: a comma and more to come, or the closing bracket.
+  enum class After { More, Closed, Bad };
+  After Separator(char close) {
+    SkipSpace();
+    if (p_ == end_) return After::Bad;
+    if (*p_ == ',') {
+      ++p_;
+      SkipSpace();
+      return After::More;
+    }
+    if (*p_ != close) return After::Bad;
+    ++p_;
+    --depth_;
+    return After::Closed;
+  }
+
   bool Object(json& out) {
     if (!Enter()) return false;
     ++p_;
     out = json::value_t::object;
     auto& members = out.get_ref<json::object_t&>();
-    SkipSpace();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-      --depth_;
-      return true;
-    }
+    if (ClosesEmpty('}')) return true;
     std::string key;
     while (true) {
       if (p_ == end_ || *p_ != '"') return false;
@@ -88,17 +108,7 @@ class TextReader {
       SkipSpace();
       // A key given twice keeps its last value, as the library's parser does.
       if (!Value(members[key])) return false;
-      SkipSpace();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        SkipSpace();
-        continue;
-      }
-      if (*p_ != '}') return false;
-      ++p_;
-      --depth_;
-      return true;
+      if (const After after = Separator('}'); after != After::More) return after == After::Closed;
     }
   }
 
@@ -106,34 +116,23 @@ class TextReader {
     if (!Enter()) return false;
     ++p_;
     out = json::value_t::array;
-    SkipSpace();
-    if (p_ != end_ && *p_ == ']') {
-      ++p_;
-      --depth_;
-      return true;
-    }
+    if (ClosesEmpty(']')) return true;
     // The items gather in a scratch list of this depth, so the array is
     // allocated once at its size (most are short: points, colours).
     std::vector<json>& items = scratch_[static_cast<std::size_t>(depth_ - 1)];
     items.clear();
     while (true) {
       if (!Value(items.emplace_back())) return false;
-      SkipSpace();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        SkipSpace();
-        continue;
+      if (const After after = Separator(']'); after != After::More) {
+        if (after == After::Bad) return false;
+        break;
       }
-      if (*p_ != ']') return false;
-      ++p_;
-      --depth_;
-      auto& array = out.get_ref<json::array_t&>();
-      array.reserve(items.size());
-      for (json& item : items) array.push_back(std::move(item));
-      items.clear();
-      return true;
     }
+    auto& array = out.get_ref<json::array_t&>();
+    array.reserve(items.size());
+    for (json& item : items) array.push_back(std::move(item));
+    items.clear();
+    return true;
   }
 
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
