@@ -89,6 +89,8 @@ struct LevelEndOptions {
   int unlockInterval = 0;
   // The remote unlock UI type (which collect set shows).
   int unlockUIType = 1;
+  // The second character is a rare one (the panel shows its badge).
+  bool unlockRare = false;
   // The window in pixels (the native ad's rectangle follows it).
   glm::vec2 screen{1080.0f, 1920.0f};
 };
@@ -190,7 +192,8 @@ class LevelEndTest : public test_support::SceneTest {
                                          {"levelsData", levels}});
       Write("data/progression/characters/two.json",
             {{"kind", "ProgressionCharacterUnlock"}, {"characterData", "data/characters/two"}});
-      s.commonCharacters.push_back(ContentRef<CharacterLevelsData>("data/characters/two"));
+      (options.unlockRare ? s.rareCharacters : s.commonCharacters)
+          .push_back(ContentRef<CharacterLevelsData>("data/characters/two"));
       ProgressionUnlockDatum entry;
       entry.progressionUnlock = ContentRef<ProgressionUnlock>("data/progression/characters/two");
       entry.numberOfLevelsToUnlock = options.unlockInterval;
@@ -1144,6 +1147,69 @@ TEST_F(LevelEndTest, TheWonScreensShownElementsLieClearOfTheNativeAd) {
     Shutdown();
     ResetAssets();
   }
+}
+
+// Once the unlock is reached the panel shows what was unlocked and nothing of
+// the filling bar: no progress video, no more-games button, and none of its
+// shown parts lies over another (the rare badge beside the title).
+TEST_F(LevelEndTest, TheUnlockedViewShowsTheUnlockAloneWithNothingOverlapping) {
+  struct Case {
+    const char* channel;  // "oppo" offers the more-games button
+    bool rare;
+  };
+  constexpr const char* kPanel = "UI/Screens/GameWon/UnlockPanel";
+  for (const Case c : {Case{"common", true}, Case{"oppo", true}, Case{"common", false}}) {
+    SCOPED_TRACE(std::string(c.channel) + (c.rare ? " rare" : " common"));
+    options = {};
+    options.channel = c.channel;
+    options.unlockInterval = 1;
+    options.unlockRare = c.rare;
+    Boot();
+    Save()->SetCurrenSkintLevel(1);
+    WinLevel();
+    auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+    ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+    Frame();
+    EXPECT_TRUE(Visible("UI/Screens/GameWon/UnlockPanel/Unlocked/Header"));
+    EXPECT_EQ(Visible("UI/Screens/GameWon/UnlockPanel/RareBadge"), c.rare);
+    EXPECT_FALSE(Visible(kUnlockVideo)) << "the progress video has nothing left to fill";
+    EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel/MoreGameButton"));
+    EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel/Bar"));
+
+    engine::GameObject* won = engine::FindUiObject(*engine, kWon);
+    engine::GameObject* panel = engine::FindUiObject(*engine, kPanel);
+    ASSERT_NE(panel, nullptr);
+    auto shown = DrawnRects(*won, *panel);
+    std::erase_if(shown, [](const auto& e) { return e.first == "UnlockPanel"; });
+    ASSERT_GE(shown.size(), 3u);
+    auto inside = [](const std::string& path, const std::string& parent) {
+      return path.rfind(parent + "/", 0) == 0;
+    };
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        const auto& [a, ra] = shown[i];
+        const auto& [b, rb] = shown[j];
+        if (inside(a, b) || inside(b, a)) continue;
+        EXPECT_FALSE(Overlap(ra, rb))
+            << a << " at " << Describe(ra) << " overlaps " << b << " at " << Describe(rb);
+      }
+    Shutdown();
+    ResetAssets();
+  }
+}
+
+// The unlock panel comes up showing this level's progress from its first
+// drawn frame: never the unlocked view or the badge it is authored with.
+TEST_F(LevelEndTest, TheUnlockPanelsFirstFrameShowsTheProgressView) {
+  options.unlockInterval = 4;
+  Boot();
+  Save()->SetCurrenSkintLevel(1);
+  WinLevel();
+  ASSERT_TRUE(StepUntil([this] { return Visible("UI/Screens/GameWon/UnlockPanel"); }));
+  EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel/Unlocked"));
+  EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel/RareBadge")) << "a common character";
+  EXPECT_TRUE(Visible("UI/Screens/GameWon/UnlockPanel/Bar"));
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/UnlockPanel/Bar/Percent"), "0%");
 }
 
 }  // namespace
