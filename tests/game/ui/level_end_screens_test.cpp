@@ -1198,6 +1198,59 @@ TEST_F(LevelEndTest, TheUnlockedViewShowsTheUnlockAloneWithNothingOverlapping) {
   }
 }
 
+// The "level_win" interstitial the won flow asks for on its way to the
+// multiplier plays first, over the won screen: the card comes up once the ad
+// has closed, and its decline button's wait starts with the card. With no ad
+// to play the card comes at once.
+TEST_F(LevelEndTest, TheLevelWinInterstitialPlaysBeforeTheMultiplierCardComesUp) {
+  for (const engine::AdsMode channelAds : {engine::AdsMode::Always, engine::AdsMode::Never}) {
+    const bool adPlays = channelAds == engine::AdsMode::Always;
+    SCOPED_TRACE(adPlays ? "an interstitial plays" : "no interstitial");
+    options = {};
+    options.multiplierDue = true;
+    options.channelAds = channelAds;
+    Boot();
+    engine::ChannelService* channel = SDKManager::Channel();
+    ASSERT_NE(channel, nullptr);
+    WinLevel();
+    ASSERT_TRUE(StepUntil([&] { return channel->OpenRequestCount(channel_names::kLevelWin) > 0; }))
+        << "the flow asks for it";
+    int adFrames = 0;
+    for (; channel->IsShowing(channel_names::kLevelWin) && adFrames < 400; ++adFrames) {
+      ASSERT_FALSE(Multiplier()->Owner().ActiveInHierarchy()) << "under the ad, frame " << adFrames;
+      Frame();
+    }
+    EXPECT_EQ(adFrames > 0, adPlays);
+    ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }, 2));
+    EXPECT_EQ(Count("onEndCoinMultiplierScreenShown"), 1);
+    EXPECT_FALSE(Visible(kNoThanks)) << "its wait starts with the card";
+    Frame(static_cast<int>(2.0f / kFrame));
+    EXPECT_FALSE(Visible(kNoThanks));
+    ASSERT_TRUE(StepUntil([this] { return Visible(kNoThanks); }, static_cast<int>(1.0f / kFrame)));
+    Shutdown();
+    ResetAssets();
+  }
+}
+
+// The multiplier card comes after the unlock was collected: the collect
+// buttons have gone with the unlock panel and nothing of them shows round
+// the card.
+TEST_F(LevelEndTest, TheCollectButtonsGoWhenTheMultiplierCardComes) {
+  options.multiplierDue = true;
+  options.unlockInterval = 1;
+  Boot();
+  Save()->SetCurrenSkintLevel(1);
+  WinLevel();
+  auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+  ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+  const std::string button = std::string(kCollect) + "/Plain/Only/CollectButton";
+  ASSERT_TRUE(StepUntil([&] { return Press(button.c_str()) == engine::PressResult::Clicked; }));
+  ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }));
+  EXPECT_FALSE(collect->Owner().ActiveInHierarchy());
+  EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel"));
+  EXPECT_FALSE(Visible(kContinue));
+}
+
 // The unlock panel comes up showing this level's progress from its first
 // drawn frame: never the unlocked view or the badge it is authored with.
 TEST_F(LevelEndTest, TheUnlockPanelsFirstFrameShowsTheProgressView) {
