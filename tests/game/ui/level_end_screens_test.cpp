@@ -1222,6 +1222,8 @@ TEST_F(LevelEndTest, TheLevelWinInterstitialPlaysBeforeTheMultiplierCardComesUp)
     }
     EXPECT_EQ(adFrames > 0, adPlays);
     ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }, 2));
+    EXPECT_NE(TextAt("UI/Screens/GameWon/Multiplier/VideoButton/Amount"), "0")
+        << "the card's first frame offers no video of 0 coins";
     EXPECT_EQ(Count("onEndCoinMultiplierScreenShown"), 1);
     EXPECT_FALSE(Visible(kNoThanks)) << "its wait starts with the card";
     Frame(static_cast<int>(2.0f / kFrame));
