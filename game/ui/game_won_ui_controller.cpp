@@ -114,6 +114,8 @@ void GameWonUIController::OnCreate() {
   if (GameEvents* hub = GameEvents::SceneInstance())
     hub->onPlayerCoinsUpdated.AddListener(this, &GameWonUIController::HandlePlayerCoinsUpdated);
   HandlePlayerCoinsUpdated();
+  // The screen slides in showing the level's coins, not its authored "+0".
+  WriteLevelCoins(LevelCoins());
   if (EndCoinsMultiplierUI* multiplier = endCoinsMultiplierUI.Get())
     multiplier->onRVRewarded.AddListener(this, &GameWonUIController::HandleRVRewarded);
 

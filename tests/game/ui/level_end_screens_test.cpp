@@ -1267,5 +1267,14 @@ TEST_F(LevelEndTest, TheUnlockPanelsFirstFrameShowsTheProgressView) {
   EXPECT_EQ(TextAt("UI/Screens/GameWon/UnlockPanel/Bar/Percent"), "0%");
 }
 
+// The won screen shows the level's coins from the moment it slides in.
+TEST_F(LevelEndTest, TheWonScreenSlidesInWithTheLevelsCoins) {
+  options.withCameras = true;  // the won camera is still on its way
+  Boot();
+  Hub()->onGameWonStateEntered.Invoke();
+  ASSERT_TRUE(StepUntil([this] { return Visible(kWon); }));
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/Reward/Coins"), "+120");
+}
+
 }  // namespace
 }  // namespace game
