@@ -104,9 +104,17 @@ void RareCharacterUnlockUI::OnEnable() {
     button->Owner().SetActive(SDKManager::IsAdReady(kUnlockVideo));
   }
   SetShown(MoreGame, SDKManager::ChannelName() == channel_names::kOppo);
+  // The panel is drawn in the frame it is shown, before its start: it comes
+  // up with this level's progress, not with its authored look.
+  if (!begun_) Begin();
 }
 
 void RareCharacterUnlockUI::OnStart() {
+  if (!begun_) Begin();
+}
+
+void RareCharacterUnlockUI::Begin() {
+  begun_ = true;
   ComputeProgress();
   SetShown(characterUnlockedUI, false);
   SetShown(unlockedCharacterNameText, false);
@@ -236,6 +244,10 @@ void RareCharacterUnlockUI::Spawn3DRenderer() {
   SetShown(fillImage, false);
   SetShown(levelCompleteUI, false);
   SetShown(unlockedCompleteUI, true);
+  // The progress video and the more-games button belong to the filling bar:
+  // once the unlock is reached the collect buttons are the way on.
+  SetShown(showAd, false);
+  SetShown(MoreGame, false);
   if (GameEvents* hub = GameEvents::SceneInstance())
     hub->onNewCharacterUnlockedInUnlockScreen.Invoke();
   const GameSettings* settings = CurrentGameSettings();

@@ -84,6 +84,7 @@ class RareCharacterUnlockUI : public engine::Component {
   void OnDestroy() override;
 
  private:
+  void Begin();
   void ComputeProgress();
   void ShowFill(float fill);
   void SetButtonsInteractable(bool interactable);
@@ -98,6 +99,7 @@ class RareCharacterUnlockUI : public engine::Component {
   float fillTimePassed = 0.0f;
   bool fillComplete = false;
   bool filling_ = false;
+  bool begun_ = false;
   int videoProgress_ = 0;
   engine::Ref<engine::GameObject> unlockedParticleEffect_;
   engine::Ref<engine::GameObject> preview_;

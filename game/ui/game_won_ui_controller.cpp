@@ -7,6 +7,7 @@
 
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/engine.h"
+#include "engine/services/channel_service.h"
 #include "game/character/player_character.h"
 #include "game/core/game_events.h"
 #include "game/core/game_settings.h"
@@ -67,6 +68,11 @@ bool ShouldShowEndMultiplierScreen(const GameSettings& settings, int currentLeve
 
 namespace {
 
+bool LevelWinInterstitialPlaying() {
+  const engine::ChannelService* channel = SDKManager::Channel();
+  return channel && channel->IsShowing(channel_names::kLevelWin);
+}
+
 bool MultiplierScreenDue() {
   const GameSettings* settings = CurrentGameSettings();
   const SaveDataManager* save = SaveDataManager::SceneInstance();
@@ -108,6 +114,8 @@ void GameWonUIController::OnCreate() {
   if (GameEvents* hub = GameEvents::SceneInstance())
     hub->onPlayerCoinsUpdated.AddListener(this, &GameWonUIController::HandlePlayerCoinsUpdated);
   HandlePlayerCoinsUpdated();
+  // The screen slides in showing the level's coins, not its authored "+0".
+  WriteLevelCoins(LevelCoins());
   if (EndCoinsMultiplierUI* multiplier = endCoinsMultiplierUI.Get())
     multiplier->onRVRewarded.AddListener(this, &GameWonUIController::HandleRVRewarded);
 
@@ -304,11 +312,17 @@ void GameWonUIController::MultiplierOrNextLevel() {
       SetShown(ObjectOf(showCoinMultiplierScreenButton), false);
       SetShown(ObjectOf(showAdBtn), false);
       SetShown(rareCharacterUnlockUI.Get(), false);
-      multiplier->Owner().SetActive(true);
+      // The unlock was collected (or declined) on the way here.
+      SetShown(characterCollectButtonsUI.Get(), false);
       // The native ad sits where the card's blocks are: it waits while the
       // card is up.
       SDKManager::CloseNative();
-      if (hub) hub->onEndCoinMultiplierScreenShown.Invoke();
+      // The interstitial asked for on the way here plays first; the card
+      // comes up once it has closed, so the player sees its hand sweep and
+      // its decline button's wait from their start.
+      if (LevelWinInterstitialPlaying() && StartSequence(ShowMultiplierAfterInterstitial()) != 0)
+        return;
+      ShowMultiplierPanel(*multiplier);
       return;
     }
     log.Error(
@@ -322,6 +336,17 @@ void GameWonUIController::MultiplierOrNextLevel() {
   } else {
     log.Error("GameWonUIController: no LevelManager; the next level never loads");
   }
+}
+
+engine::Sequence GameWonUIController::ShowMultiplierAfterInterstitial() {
+  co_await engine::Until([] { return !LevelWinInterstitialPlaying(); });
+  if (EndCoinsMultiplierUI* multiplier = endCoinsMultiplierUI.Get())
+    ShowMultiplierPanel(*multiplier);
+}
+
+void GameWonUIController::ShowMultiplierPanel(EndCoinsMultiplierUI& multiplier) {
+  multiplier.Owner().SetActive(true);
+  if (GameEvents* hub = GameEvents::SceneInstance()) hub->onEndCoinMultiplierScreenShown.Invoke();
 }
 
 // ---------------------------------------------------------------- labels

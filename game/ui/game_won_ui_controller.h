@@ -110,6 +110,8 @@ class GameWonUIController : public engine::Component {
   void ShowRareUnlockPanel();
   void WriteLevelCoins(int coins);
   void MultiplierOrNextLevel();
+  engine::Sequence ShowMultiplierAfterInterstitial();
+  void ShowMultiplierPanel(EndCoinsMultiplierUI& multiplier);
   bool AllProgressionUnlocksDone() const;
 
   bool cameraTransitionComplete = false;

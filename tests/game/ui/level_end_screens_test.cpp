@@ -90,6 +90,8 @@ struct LevelEndOptions {
   int unlockInterval = 0;
   // The remote unlock UI type (which collect set shows).
   int unlockUIType = 1;
+  // The second character is a rare one (the panel shows its badge).
+  bool unlockRare = false;
   // The window in pixels (the native ad's rectangle follows it).
   glm::vec2 screen{1080.0f, 1920.0f};
 };
@@ -173,7 +175,8 @@ class LevelEndTest : public test_support::SceneTest {
       Write("data/characters/two.json", two);
       Write("data/progression/characters/two.json",
             {{"kind", "ProgressionCharacterUnlock"}, {"characterData", "data/characters/two"}});
-      s.commonCharacters.push_back(ContentRef<CharacterLevelsData>("data/characters/two"));
+      (options.unlockRare ? s.rareCharacters : s.commonCharacters)
+          .push_back(ContentRef<CharacterLevelsData>("data/characters/two"));
       ProgressionUnlockDatum entry;
       entry.progressionUnlock = ContentRef<ProgressionUnlock>("data/progression/characters/two");
       entry.numberOfLevelsToUnlock = options.unlockInterval;
@@ -1105,6 +1108,133 @@ TEST_F(LevelEndTest, TheWonScreensShownElementsLieClearOfTheNativeAd) {
     Shutdown();
     ResetAssets();
   }
+}
+
+// Once the unlock is reached the panel shows what was unlocked and nothing of
+// the filling bar: no progress video, no more-games button, and none of its
+// shown parts lies over another (the rare badge beside the title).
+TEST_F(LevelEndTest, TheUnlockedViewShowsTheUnlockAloneWithNothingOverlapping) {
+  struct Case {
+    const char* channel;  // "oppo" offers the more-games button
+    bool rare;
+  };
+  constexpr const char* kPanel = "UI/Screens/GameWon/UnlockPanel";
+  for (const Case c : {Case{"common", true}, Case{"oppo", true}, Case{"common", false}}) {
+    SCOPED_TRACE(std::string(c.channel) + (c.rare ? " rare" : " common"));
+    options = {};
+    options.channel = c.channel;
+    options.unlockInterval = 1;
+    options.unlockRare = c.rare;
+    Boot();
+    Save()->SetCurrenSkintLevel(1);
+    WinLevel();
+    auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+    ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+    Frame();
+    EXPECT_TRUE(Visible("UI/Screens/GameWon/UnlockPanel/Unlocked/Header"));
+    EXPECT_EQ(Visible("UI/Screens/GameWon/UnlockPanel/RareBadge"), c.rare);
+    EXPECT_FALSE(Visible(kUnlockVideo)) << "the progress video has nothing left to fill";
+    EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel/MoreGameButton"));
+    EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel/Bar"));
+
+    engine::GameObject* won = engine::FindUiObject(*engine, kWon);
+    engine::GameObject* panel = engine::FindUiObject(*engine, kPanel);
+    ASSERT_NE(panel, nullptr);
+    auto shown = DrawnRects(*won, *panel);
+    std::erase_if(shown, [](const auto& e) { return e.first == "UnlockPanel"; });
+    ASSERT_GE(shown.size(), 3u);
+    auto inside = [](const std::string& path, const std::string& parent) {
+      return path.rfind(parent + "/", 0) == 0;
+    };
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        const auto& [a, ra] = shown[i];
+        const auto& [b, rb] = shown[j];
+        if (inside(a, b) || inside(b, a)) continue;
+        EXPECT_FALSE(Overlap(ra, rb))
+            << a << " at " << Describe(ra) << " overlaps " << b << " at " << Describe(rb);
+      }
+    Shutdown();
+    ResetAssets();
+  }
+}
+
+// The "level_win" interstitial the won flow asks for on its way to the
+// multiplier plays first, over the won screen: the card comes up once the ad
+// has closed, and its decline button's wait starts with the card. With no ad
+// to play the card comes at once.
+TEST_F(LevelEndTest, TheLevelWinInterstitialPlaysBeforeTheMultiplierCardComesUp) {
+  for (const engine::AdsMode channelAds : {engine::AdsMode::Always, engine::AdsMode::Never}) {
+    const bool adPlays = channelAds == engine::AdsMode::Always;
+    SCOPED_TRACE(adPlays ? "an interstitial plays" : "no interstitial");
+    options = {};
+    options.multiplierDue = true;
+    options.channelAds = channelAds;
+    Boot();
+    engine::ChannelService* channel = SDKManager::Channel();
+    ASSERT_NE(channel, nullptr);
+    WinLevel();
+    ASSERT_TRUE(StepUntil([&] { return channel->OpenRequestCount(channel_names::kLevelWin) > 0; }))
+        << "the flow asks for it";
+    int adFrames = 0;
+    for (; channel->IsShowing(channel_names::kLevelWin) && adFrames < 400; ++adFrames) {
+      ASSERT_FALSE(Multiplier()->Owner().ActiveInHierarchy()) << "under the ad, frame " << adFrames;
+      Frame();
+    }
+    EXPECT_EQ(adFrames > 0, adPlays);
+    ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }, 2));
+    EXPECT_NE(TextAt("UI/Screens/GameWon/Multiplier/VideoButton/Amount"), "0")
+        << "the card's first frame offers no video of 0 coins";
+    EXPECT_EQ(Count("onEndCoinMultiplierScreenShown"), 1);
+    EXPECT_FALSE(Visible(kNoThanks)) << "its wait starts with the card";
+    Frame(static_cast<int>(2.0f / kFrame));
+    EXPECT_FALSE(Visible(kNoThanks));
+    ASSERT_TRUE(StepUntil([this] { return Visible(kNoThanks); }, static_cast<int>(1.0f / kFrame)));
+    Shutdown();
+    ResetAssets();
+  }
+}
+
+// The multiplier card comes after the unlock was collected: the collect
+// buttons have gone with the unlock panel and nothing of them shows round
+// the card.
+TEST_F(LevelEndTest, TheCollectButtonsGoWhenTheMultiplierCardComes) {
+  options.multiplierDue = true;
+  options.unlockInterval = 1;
+  Boot();
+  Save()->SetCurrenSkintLevel(1);
+  WinLevel();
+  auto* collect = engine->FindObjectOfType<CharacterCollectButtonsUI>(true);
+  ASSERT_TRUE(StepUntil([&] { return collect->Owner().ActiveInHierarchy(); }));
+  const std::string button = std::string(kCollect) + "/Plain/Only/CollectButton";
+  ASSERT_TRUE(StepUntil([&] { return Press(button.c_str()) == engine::PressResult::Clicked; }));
+  ASSERT_TRUE(StepUntil([this] { return Multiplier()->Owner().ActiveInHierarchy(); }));
+  EXPECT_FALSE(collect->Owner().ActiveInHierarchy());
+  EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel"));
+  EXPECT_FALSE(Visible(kContinue));
+}
+
+// The unlock panel comes up showing this level's progress from its first
+// drawn frame: never the unlocked view or the badge it is authored with.
+TEST_F(LevelEndTest, TheUnlockPanelsFirstFrameShowsTheProgressView) {
+  options.unlockInterval = 4;
+  Boot();
+  Save()->SetCurrenSkintLevel(1);
+  WinLevel();
+  ASSERT_TRUE(StepUntil([this] { return Visible("UI/Screens/GameWon/UnlockPanel"); }));
+  EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel/Unlocked"));
+  EXPECT_FALSE(Visible("UI/Screens/GameWon/UnlockPanel/RareBadge")) << "a common character";
+  EXPECT_TRUE(Visible("UI/Screens/GameWon/UnlockPanel/Bar"));
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/UnlockPanel/Bar/Percent"), "0%");
+}
+
+// The won screen shows the level's coins from the moment it slides in.
+TEST_F(LevelEndTest, TheWonScreenSlidesInWithTheLevelsCoins) {
+  options.withCameras = true;  // the won camera is still on its way
+  Boot();
+  Hub()->onGameWonStateEntered.Invoke();
+  ASSERT_TRUE(StepUntil([this] { return Visible(kWon); }));
+  EXPECT_EQ(TextAt("UI/Screens/GameWon/Reward/Coins"), "+120");
 }
 
 }  // namespace
