@@ -14,14 +14,11 @@
 #include "game/services/rewarded_video_type.h"
 #include "game/services/rv_datum.h"
 #include "game/ui/game_won_ui_controller.h"
+#include "game/ui/shown.h"
 
 namespace game {
 
 namespace {
-
-void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
-  if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
-}
 
 const ProgressionUnlock* NextUnlock() {
   const GameSettings* settings = CurrentGameSettings();

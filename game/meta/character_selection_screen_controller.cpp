@@ -17,6 +17,7 @@
 #include "game/services/ad_manager.h"
 #include "game/services/rewarded_video_type.h"
 #include "game/services/rv_datum.h"
+#include "game/ui/shown.h"
 
 namespace game {
 
@@ -38,10 +39,6 @@ const GameSettings* Settings() {
 
 void SetInteractable(const engine::Ref<engine::Button>& ref, bool interactable) {
   if (engine::Button* b = ref.Get()) b->interactable = interactable;
-}
-
-void Show(const engine::Ref<engine::Button>& ref, bool shown) {
-  if (engine::Button* b = ref.Get()) b->Owner().SetActive(shown);
 }
 
 }  // namespace
@@ -237,8 +234,8 @@ void CharacterSelectionScreenController::OpenTab(Tab tab) {
     bg->color = commonTabOpen_ ? panelButtonSelectedColor : panelButtonNotSelectedColor;
   if (engine::Image* bg = rarePanelButtonBgImage.Get())
     bg->color = commonTabOpen_ ? panelButtonNotSelectedColor : panelButtonSelectedColor;
-  Show(commonRandomUnlockButton, commonTabOpen_);
-  Show(rareRandomUnlockButton, !commonTabOpen_);
+  SetShown(commonRandomUnlockButton, commonTabOpen_);
+  SetShown(rareRandomUnlockButton, !commonTabOpen_);
 }
 
 void CharacterSelectionScreenController::OpenTabOfCurrentCharacter() {

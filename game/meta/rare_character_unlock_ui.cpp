@@ -19,6 +19,7 @@
 #include "game/services/sdk_manager.h"
 #include "game/ui/game_won_ui_controller.h"
 #include "game/ui/localization_manager.h"
+#include "game/ui/shown.h"
 #include "game/util/particle_effect_controller.h"
 #include "game/world/food_data.h"
 
@@ -27,16 +28,6 @@ namespace game {
 namespace {
 
 constexpr std::string_view kUnlockVideo = "double_qzrv";
-
-template <class T>
-void SetShown(const engine::Ref<T>& ref, bool shown) {
-  if (T* target = ref.Get()) {
-    if constexpr (std::is_same_v<T, engine::GameObject>)
-      target->SetActive(shown);
-    else
-      target->Owner().SetActive(shown);
-  }
-}
 
 }  // namespace
 

@@ -13,20 +13,12 @@
 #include "game/meta/progression_rules.h"
 #include "game/services/sdk_manager.h"
 #include "game/ui/localization_manager.h"
+#include "game/ui/shown.h"
 #include "game/util/particle_effect_controller.h"
 
 namespace game {
 
 namespace {
-
-void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
-  if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
-}
-
-template <class T>
-void SetShown(const engine::Ref<T>& ref, bool shown) {
-  if (T* component = ref.Get()) component->Owner().SetActive(shown);
-}
 
 const CharacterLevelsData* FindTrialCharacter(const GameSettings& settings, int id) {
   for (const CharacterLevelsData* character : AllCharacters(settings))

@@ -14,6 +14,7 @@
 #include "game/services/ad_manager.h"
 #include "game/ui/coin_collection_anim_ui.h"
 #include "game/ui/collection_coin_ui.h"
+#include "game/ui/shown.h"
 
 namespace game {
 
@@ -25,17 +26,6 @@ constexpr float kHighlightScale = 1.5f;
 constexpr float kGrowRate = 20.0f;
 constexpr float kShrinkRate = 5.0f;
 constexpr float kSecondsBeforeNextLevel = 1.0f;
-
-template <class T>
-void SetShown(const engine::Ref<T>& ref, bool shown) {
-  if (T* target = ref.Get()) {
-    if constexpr (std::is_same_v<T, engine::GameObject>) {
-      target->SetActive(shown);
-    } else {
-      target->Owner().SetActive(shown);
-    }
-  }
-}
 
 void SetInteractable(const engine::Ref<engine::Button>& button, bool interactable) {
   if (engine::Button* b = button.Get()) b->interactable = interactable;

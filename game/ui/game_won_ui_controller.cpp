@@ -18,26 +18,12 @@
 #include "game/services/sdk_manager.h"
 #include "game/ui/collection_coin_ui.h"
 #include "game/ui/end_coins_multiplier_ui.h"
+#include "game/ui/shown.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
 
 namespace {
-
-void SetShown(engine::GameObject* object, bool shown) {
-  if (object) object->SetActive(shown);
-}
-
-template <class T>
-engine::GameObject* ObjectOf(const engine::Ref<T>& ref) {
-  T* target = ref.Get();
-  if (!target) return nullptr;
-  if constexpr (std::is_same_v<T, engine::GameObject>) {
-    return target;
-  } else {
-    return &target->Owner();
-  }
-}
 
 int LevelCoins() {
   const PlayerCharacter* player = FindPlayerCharacter();
@@ -94,11 +80,11 @@ void GameWonUIController::Fields(engine::FieldVisitor& v) {
 // ---------------------------------------------------------------- lifecycle
 
 void GameWonUIController::OnCreate() {
-  SetShown(ObjectOf(rareCharacterUnlockUI), false);
-  SetShown(ObjectOf(showCoinMultiplierScreenButton), false);
-  SetShown(ObjectOf(showAdBtn), false);
-  SetShown(ObjectOf(endCoinsMultiplierUI), false);
-  SetShown(ObjectOf(characterCollectButtonsUI), false);
+  SetShown(rareCharacterUnlockUI, false);
+  SetShown(showCoinMultiplierScreenButton, false);
+  SetShown(showAdBtn, false);
+  SetShown(endCoinsMultiplierUI, false);
+  SetShown(characterCollectButtonsUI, false);
 
   engine::Engine& engine = GetEngine();
   const GameWonUIHooks& hooks = GameWonUIHooks::Of(engine);
@@ -147,7 +133,7 @@ void GameWonUIController::OnCreate() {
 }
 
 void GameWonUIController::OnEnable() {
-  SetShown(ObjectOf(showAdBtn), true);
+  SetShown(showAdBtn, true);
   SDKManager::ShowNative();
 }
 
@@ -247,9 +233,9 @@ void GameWonUIController::HandleUnlockLogicComplete() {
       hooks.nextProgressionUnlockLevel ? hooks.nextProgressionUnlockLevel() : std::nullopt;
   if (save && unlockLevel && !AllProgressionUnlocksDone() &&
       save->CurrenSkintLevel() >= *unlockLevel) {
-    SetShown(characterCollectButtonsUI.Get(), true);
-    SetShown(ObjectOf(showCoinMultiplierScreenButton), false);
-    SetShown(ObjectOf(showAdBtn), false);
+    SetShown(characterCollectButtonsUI, true);
+    SetShown(showCoinMultiplierScreenButton, false);
+    SetShown(showAdBtn, false);
     if (engine::GameObject* panel = rareCharacterUnlockUI.Get(); panel && hooks.spawn3DRenderer)
       hooks.spawn3DRenderer(*panel);
     unlockHappend = true;
@@ -258,8 +244,8 @@ void GameWonUIController::HandleUnlockLogicComplete() {
     SDKManager::CloseNative();
     return;
   }
-  SetShown(ObjectOf(showCoinMultiplierScreenButton), true);
-  SetShown(ObjectOf(showAdBtn), true);
+  SetShown(showCoinMultiplierScreenButton, true);
+  SetShown(showAdBtn, true);
 }
 
 void GameWonUIController::HandleContinuePressed() {
@@ -272,7 +258,7 @@ void GameWonUIController::HandleContinuePressed() {
 void GameWonUIController::ShowCoinMultiplierScreen(bool shouldUnlock) {
   if (levelEndStepTaken_) return;
   levelEndStepTaken_ = true;
-  SetShown(ObjectOf(showAdBtn), false);
+  SetShown(showAdBtn, false);
   SDKManager::ShowInterstitial(channel_names::kLevelWin);
   if (unlockHappend) {
     const GameWonUIHooks& hooks = GameWonUIHooks::Of(GetEngine());
@@ -309,11 +295,11 @@ void GameWonUIController::MultiplierOrNextLevel() {
   GameEvents* hub = GameEvents::SceneInstance();
   if (MultiplierScreenDue()) {
     if (EndCoinsMultiplierUI* multiplier = endCoinsMultiplierUI.Get()) {
-      SetShown(ObjectOf(showCoinMultiplierScreenButton), false);
-      SetShown(ObjectOf(showAdBtn), false);
-      SetShown(rareCharacterUnlockUI.Get(), false);
+      SetShown(showCoinMultiplierScreenButton, false);
+      SetShown(showAdBtn, false);
+      SetShown(rareCharacterUnlockUI, false);
       // The unlock was collected (or declined) on the way here.
-      SetShown(characterCollectButtonsUI.Get(), false);
+      SetShown(characterCollectButtonsUI, false);
       // The native ad sits where the card's blocks are: it waits while the
       // card is up.
       SDKManager::CloseNative();

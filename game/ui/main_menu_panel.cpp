@@ -9,17 +9,12 @@
 #include "game/services/rewarded_video_type.h"
 #include "game/services/rv_datum.h"
 #include "game/services/sdk_manager.h"
+#include "game/ui/shown.h"
 
 namespace game {
 
 namespace {
 
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (engine::GameObject* o = object.Get()) o->SetActive(shown);
-}
-void Show(const engine::Ref<engine::Button>& button, bool shown) {
-  if (engine::Button* b = button.Get()) b->Owner().SetActive(shown);
-}
 bool Shown(const engine::Ref<engine::GameObject>& object) {
   engine::GameObject* o = object.Get();
   return o && o->ActiveSelf();
@@ -62,15 +57,15 @@ void MainMenuPanel::OnEnable() {
   const SaveDataManager* save = SaveDataManager::SceneInstance();
   const bool offers = videoAvailable && settings && settings->BonusRVsEnabled() && save &&
                       save->CurrentLevel() >= settings->StartingLevelForRVBonuses();
-  Show(bonusRVPanel, offers);
+  SetShown(bonusRVPanel, offers);
   previousBonusRVPanelActiveState = offers;
-  Show(level2UpgradeButton, videoAvailable);
+  SetShown(level2UpgradeButton, videoAvailable);
 
   OpenCrossPromotion();
   AddExitDialogListener();
 
-  Show(mainMenuTutorial, true);
-  Show(noThanksButton, true);
+  SetShown(mainMenuTutorial, true);
+  SetShown(noThanksButton, true);
 
   if (!subscribed_) {
     subscribed_ = true;
@@ -97,11 +92,11 @@ void MainMenuPanel::OnEnable() {
       b->onClick.AddListener(this, &MainMenuPanel::ShowLevel2UpgradeRV);
   }
 
-  Show(openCharacterSelectionMenuButton, true);
-  Show(mainMenuFirstTouchController, true);
-  Show(foodSelectionPanel, false);
-  Show(ratingsAppUIPanel, false);
-  Show(gameTip, false);
+  SetShown(openCharacterSelectionMenuButton, true);
+  SetShown(mainMenuFirstTouchController, true);
+  SetShown(foodSelectionPanel, false);
+  SetShown(ratingsAppUIPanel, false);
+  SetShown(gameTip, false);
 }
 
 void MainMenuPanel::OnStart() {
@@ -112,7 +107,7 @@ void MainMenuPanel::OnStart() {
 
 void MainMenuPanel::OnDisable() {
   const SaveDataManager* save = SaveDataManager::SceneInstance();
-  Show(gameTip, save && save->CurrentLevel() == 1);
+  SetShown(gameTip, save && save->CurrentLevel() == 1);
   CloseCrossPromotion();
 }
 
@@ -150,14 +145,14 @@ void MainMenuPanel::OpenShop(bool character) {
   // the first one opened.
   if (!IsCharacterShopOpen() && !IsFoodShopOpen())
     previousBonusRVPanelActiveState = Shown(bonusRVPanel);
-  Show(bonusRVPanel, false);
-  Show(openCharacterSelectionMenuButton, false);
-  Show(openFoodShopButton, false);
-  Show(mainMenuFirstTouchController, false);
+  SetShown(bonusRVPanel, false);
+  SetShown(openCharacterSelectionMenuButton, false);
+  SetShown(openFoodShopButton, false);
+  SetShown(mainMenuFirstTouchController, false);
 
-  Show(characterSelectionScreenController, character);
-  Show(foodSelectionPanel, !character);
-  Show(mainMenuTutorial, false);
+  SetShown(characterSelectionScreenController, character);
+  SetShown(foodSelectionPanel, !character);
+  SetShown(mainMenuTutorial, false);
 
   if (GameEvents* hub = GameEvents::SceneInstance()) {
     if (character)
@@ -172,13 +167,13 @@ void MainMenuPanel::OpenShop(bool character) {
 void MainMenuPanel::CloseShops(bool characterEvent) {
   const bool characterWasOpen = IsCharacterShopOpen();
   if (!characterWasOpen && !IsFoodShopOpen()) return;
-  Show(characterSelectionScreenController, false);
-  Show(foodSelectionPanel, false);
-  Show(openCharacterSelectionMenuButton, true);
-  Show(openFoodShopButton, true);
-  Show(mainMenuFirstTouchController, true);
-  Show(mainMenuTutorial, true);
-  Show(bonusRVPanel, previousBonusRVPanelActiveState);
+  SetShown(characterSelectionScreenController, false);
+  SetShown(foodSelectionPanel, false);
+  SetShown(openCharacterSelectionMenuButton, true);
+  SetShown(openFoodShopButton, true);
+  SetShown(mainMenuFirstTouchController, true);
+  SetShown(mainMenuTutorial, true);
+  SetShown(bonusRVPanel, previousBonusRVPanelActiveState);
   if (characterEvent && characterWasOpen) {
     if (GameEvents* hub = GameEvents::SceneInstance())
       hub->onCharacterSelectionPanelClosed.Invoke();
@@ -227,27 +222,27 @@ void MainMenuPanel::HandleExitGameNotify(bool isOpen) {
 // --- Hub events ---
 
 void MainMenuPanel::HandleBonusRVAppliedWithCharacterShopDisable() {
-  Show(characterShopButtonUI, false);
+  SetShown(characterShopButtonUI, false);
 }
 
 void MainMenuPanel::HandleMainMenuFirstTouchReceived() {
-  Show(openCharacterSelectionMenuButton, false);
+  SetShown(openCharacterSelectionMenuButton, false);
   // The offers belong to the menu; a grant in progress keeps the first touch away.
-  Show(bonusRVPanel, false);
+  SetShown(bonusRVPanel, false);
 }
 
 void MainMenuPanel::HandleBonusRVGrantedFlowStarted() {
-  Show(openFoodShopButton, false);
-  Show(characterShopButtonUI, false);
-  Show(mainMenuTutorial, false);
-  Show(noThanksButton, false);
+  SetShown(openFoodShopButton, false);
+  SetShown(characterShopButtonUI, false);
+  SetShown(mainMenuTutorial, false);
+  SetShown(noThanksButton, false);
   // No first touch cuts the grant short.
-  Show(mainMenuFirstTouchController, false);
+  SetShown(mainMenuFirstTouchController, false);
 }
 
 void MainMenuPanel::HandleBonusRVGrantedFlowComplete() {
-  Show(mainMenuTutorial, true);
-  Show(mainMenuFirstTouchController, true);
+  SetShown(mainMenuTutorial, true);
+  SetShown(mainMenuFirstTouchController, true);
 }
 
 void MainMenuPanel::HandleSettingsMenuOpened() {
@@ -256,8 +251,8 @@ void MainMenuPanel::HandleSettingsMenuOpened() {
 }
 
 void MainMenuPanel::HandleRunnerStateEntered() {
-  Show(gameTip, false);
-  Show(gameReward, false);
+  SetShown(gameTip, false);
+  SetShown(gameReward, false);
   if (GameEvents* hub = GameEvents::SceneInstance())
     hub->onRunnerStateEntered.RemoveListener(this, &MainMenuPanel::HandleRunnerStateEntered);
 }
@@ -269,7 +264,7 @@ void MainMenuPanel::ShowLevel2UpgradeRV() {
   level2VideoWait_.Show(*this, RewardedVideoType::Level2Upgrade, rv_placements::kLevel2Upgrade,
                         level2UpgradeButton.Get(), [this] {
                           // Taken: the offer does not stay up to be taken again.
-                          Show(level2UpgradeButton, false);
+                          SetShown(level2UpgradeButton, false);
                           if (GameEvents* hub = GameEvents::SceneInstance())
                             hub->onMainMenuLevel2RVRewarded.Invoke();
                         });
