@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/json_text.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -40,6 +42,26 @@ int NestingDepth(std::string_view text) {
   return deepest - 1;
 }
 
+// An open file's text, read at once at its size. A size the stream cannot
+// tell (not a plain file) or past any content file's is read as a stream.
+std::string ReadWhole(std::ifstream& in) {
+  constexpr std::streamoff kLargestAtOnce = std::streamoff(64) << 20;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.clear();
+  in.seekg(0, std::ios::beg);
+  if (size >= 0 && size <= kLargestAtOnce) {
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+  }
+  in.clear();
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
 }  // namespace
 
 Assets::Assets(fs::path root, Log& log) : root_(std::move(root)), log_(log) {}
@@ -52,8 +74,13 @@ std::string Assets::Normalise(std::string_view path) {
 }
 
 bool Assets::Exists(std::string_view path) const {
+  std::string file = Normalise(path);
+  if (present_.contains(file)) return true;
+  if (auto it = json_.find(file); it != json_.end() && it->second) return true;
   std::error_code ec;
-  return fs::is_regular_file(root_ / Normalise(path), ec);
+  if (!fs::is_regular_file(root_ / file, ec)) return false;
+  present_.insert(std::move(file));
+  return true;
 }
 
 const json* Assets::Json(std::string_view path, AssetErrors* errors) {
@@ -75,13 +102,16 @@ const json* Assets::Json(std::string_view path, AssetErrors* errors) {
     if (!in) {
       found.push_back({file, "", "file not found"});
     } else {
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      const std::string text = buffer.str();
-      // Every exception of the library is caught: a number too big for a
-      // double is out_of_range, not a parse error.
+      const std::string text = ReadWhole(in);
+      // The quick reader takes well-formed files; the rest (and the rare
+      // valid text it leaves, see ParseJsonText) go through the library,
+      // which words the error. Every exception of the library is caught: a
+      // number too big for a double is out_of_range, not a parse error.
+      auto quick = std::make_shared<json>();
       try {
-        if (NestingDepth(text) > kMaxJsonDepth) {
+        if (ParseJsonText(text, *quick, kMaxJsonDepth)) {
+          parsed = std::move(quick);
+        } else if (NestingDepth(text) > kMaxJsonDepth) {
           found.push_back(
               {file, "",
                fmt::format("malformed JSON: nested deeper than {} levels", kMaxJsonDepth)});
@@ -164,12 +194,14 @@ void Assets::ClearCache() {
   json_.clear();
   jsonErrors_.clear();
   records_.clear();
+  present_.clear();
 }
 
 void Assets::Forget(std::string_view path) {
   const std::string file = Normalise(path);
   json_.erase(file);
   jsonErrors_.erase(file);
+  present_.erase(file);
   std::erase_if(records_, [&file](const auto& entry) { return entry.first.first == file; });
 }
 

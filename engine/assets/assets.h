@@ -157,6 +157,8 @@ class Assets {
   Log& log_;
   std::map<std::string, std::shared_ptr<nlohmann::json>> json_;
   std::map<std::string, AssetErrors> jsonErrors_;
+  // Files seen to exist: records name the same templates again and again.
+  mutable std::set<std::string, std::less<>> present_;
   std::map<std::pair<std::string, std::type_index>, CachedRecord> records_;
   std::vector<Kind> kinds_;
   std::vector<std::function<void(Assets&, AssetErrors&)>> checks_;

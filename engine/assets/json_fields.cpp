@@ -59,12 +59,12 @@ void JsonFieldReader::Error(std::string_view name, std::string message) {
 const json* JsonFieldReader::Find(std::string_view name, FieldOptions o) {
   if (name.empty()) return &node_;
   if (!node_.is_object()) return nullptr;
-  auto it = node_.find(std::string(name));
+  auto it = node_.find(name);
   if (it == node_.end()) {
     if (o.required) Error(name, "missing required field");
     return nullptr;
   }
-  used_.insert(std::string(name));
+  used_.push_back(&*it);
   return &*it;
 }
 
@@ -79,7 +79,8 @@ void JsonFieldReader::Read(std::string_view name, FieldOptions o, F&& parse) {
 void JsonFieldReader::ReportUnknownKeys(const std::set<std::string>& reserved) {
   if (!node_.is_object()) return;
   for (auto it = node_.begin(); it != node_.end(); ++it) {
-    if (used_.count(it.key()) || reserved.count(it.key())) continue;
+    if (std::find(used_.begin(), used_.end(), &*it) != used_.end() || reserved.count(it.key()))
+      continue;
     Error(it.key(), "unknown field");
   }
 }
@@ -326,8 +327,9 @@ void JsonFieldReader::VisitList(std::string_view name, const ListSlot& list, Fie
     return;
   }
   list.resize(j->size());
+  const std::string prefix = PathOf(name) + "[";
   for (std::size_t i = 0; i < j->size(); ++i) {
-    JsonFieldReader element((*j)[i], fmt::format("{}[{}]", PathOf(name), i), ctx_);
+    JsonFieldReader element((*j)[i], prefix + std::to_string(i) + "]", ctx_);
     list.visitElement(i, element);
   }
 }

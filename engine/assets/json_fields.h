@@ -65,7 +65,7 @@ class JsonFieldReader final : public FieldVisitor {
   const nlohmann::json& node_;
   std::string path_;
   JsonReadContext& ctx_;
-  std::set<std::string> used_;
+  std::vector<const nlohmann::json*> used_;  // the values a field claimed
 };
 
 // Writes fields to JSON. Object references are written through `refToPath`

@@ -1,5 +1,6 @@
 #include "engine/assets/templates.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <fmt/format.h>
@@ -9,9 +10,12 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
-const std::set<std::string> kNodeKeys = {"name",     "active",   "layer",  "tag",
-                                         "position", "rotation", "scale",  "components",
-                                         "children", "template", "comment"};
+constexpr std::string_view kNodeKeys[] = {"name",     "active",   "layer",  "tag",
+                                          "position", "rotation", "scale",  "components",
+                                          "children", "template", "comment"};
+bool IsNodeKey(std::string_view key) {
+  return std::find(std::begin(kNodeKeys), std::end(kNodeKeys), key) != std::end(kNodeKeys);
+}
 const std::set<std::string> kComponentKeys = {"type", "enabled", "comment"};
 }  // namespace
 
@@ -78,7 +82,7 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
     ~Nest() { --n; }
   } nest(ctx.nesting);
   for (auto it = node.begin(); it != node.end(); ++it)
-    if (!kNodeKeys.count(it.key())) error(at(it.key()), "unknown field");
+    if (!IsNodeKey(it.key())) error(at(it.key()), "unknown field");
 
   GameObject* object = nullptr;
   if (auto t = node.find("template"); t != node.end()) {
@@ -155,9 +159,10 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
     if (!comps->is_array()) {
       error(at("components"), "expected an array, got " + JsonTypeName(*comps));
     } else {
+      const std::string prefix = at("components") + "[";
       for (std::size_t i = 0; i < comps->size(); ++i) {
         const json& c = (*comps)[i];
-        std::string cpath = fmt::format("{}[{}]", at("components"), i);
+        std::string cpath = prefix + std::to_string(i) + "]";
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
           error(cpath, "a component needs a \"type\" name");
           continue;
@@ -183,10 +188,11 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
     if (!children->is_array()) {
       error(at("children"), "expected an array, got " + JsonTypeName(*children));
     } else {
+      const std::string prefix = at("children") + "[";
       std::size_t i = 0;
       for (; i < children->size() && ctx.nodes < kMaxTemplateNodes; ++i)
-        BuildNode((*children)[i], file, fmt::format("{}[{}]", at("children"), i), scene, object,
-                  ctx, depth, refs);
+        BuildNode((*children)[i], file, prefix + std::to_string(i) + "]", scene, object, ctx, depth,
+                  refs);
       if (i < children->size() && !ctx.reportedBudget) {
         ctx.reportedBudget = true;
         error(at("children"),

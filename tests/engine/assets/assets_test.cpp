@@ -304,4 +304,49 @@ TEST_F(TemplatesTest, ANamedTemplateMustExistButIsReadOnlyWhenBuilt) {
   EXPECT_TRUE(checked);
 }
 
+// Whether a file is there is remembered once seen, never while it is missing;
+// forgetting the caches forgets that too.
+TEST_F(TemplatesTest, AFileFoundMissingIsFoundOnceWrittenAndGoneOnceForgotten) {
+  EXPECT_FALSE(assets->Exists("templates/late"));
+  Write("templates/late.json", R"({"name": "Late"})");
+  EXPECT_TRUE(assets->Exists("templates/late"));
+  Write("data/spawner.json", R"({"prefab": "templates/late"})");
+  AssetErrors errors;
+  ASSERT_NE(assets->Load<Spawner>("data/spawner", errors), nullptr);
+  EXPECT_TRUE(errors.empty()) << errors.front().ToString();
+
+  fs::remove(root / "templates/late.json");
+  assets->Forget("templates/late");
+  EXPECT_FALSE(assets->Exists("templates/late"));
+  Write("templates/late.json", R"({"name": "Late"})");
+  EXPECT_TRUE(assets->Exists("templates/late.json"));
+  fs::remove(root / "templates/late.json");
+  assets->ClearCache();
+  EXPECT_FALSE(assets->Exists("templates/late"));
+}
+
+// Each run reads the templates afresh: a file changed between two games
+// builds as it now stands, and two instances of one template are apart.
+TEST_F(TemplatesTest, AChangedTemplateBuildsAsItNowStandsInTheNextGame) {
+  Write("templates/leaf.json",
+        R"({"name": "Leaf", "components": [{"type": "Mover", "speed": 5}]})");
+  engine::GameObject* first = templates->Instantiate("templates/leaf");
+  engine::GameObject* second = templates->Instantiate("templates/leaf");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->GetComponent<Mover>()->speed = 1.0f;
+  EXPECT_EQ(second->GetComponent<Mover>()->speed, 5.0f);
+
+  Write("templates/leaf.json",
+        R"({"name": "Leaf", "components": [{"type": "Mover", "speed": 7}]})");
+  engine::Engine next(engine::EngineDef{.logToConsole = false});
+  next.Registry().Register<Mover>("Mover");
+  auto& nextAssets = next.SetModule(std::make_shared<engine::Assets>(root, next.GetLog()));
+  auto& nextTemplates = next.SetModule(std::make_shared<engine::Templates>(next, nextAssets));
+  next.Scenes().CreateScene("Next");
+  engine::GameObject* fresh = nextTemplates.Instantiate("templates/leaf");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetComponent<Mover>()->speed, 7.0f);
+}
+
 }  // namespace
