@@ -42,6 +42,13 @@ void Collider::OnDestroy() {
   OnDisable();
 }
 
+bool Collider::SameShape(const physics_detail::ShapeDesc& d) const {
+  const physics_detail::ShapeDesc now = Shape();
+  return now.kind == d.kind && now.size == d.size && now.radius == d.radius &&
+         now.height == d.height && now.direction == d.direction && now.vertices == d.vertices &&
+         now.triangles == d.triangles && now.convex == d.convex && now.meshVersion == d.meshVersion;
+}
+
 void BoxCollider::Fields(FieldVisitor& v) {
   Collider::Fields(v);
   v("size", size);
@@ -54,6 +61,10 @@ physics_detail::ShapeDesc BoxCollider::Shape() const {
   return d;
 }
 
+bool BoxCollider::SameShape(const physics_detail::ShapeDesc& d) const {
+  return d.kind == physics_detail::ShapeDesc::Kind::Box && d.size == size;
+}
+
 void SphereCollider::Fields(FieldVisitor& v) {
   Collider::Fields(v);
   v("radius", radius);
@@ -64,6 +75,10 @@ physics_detail::ShapeDesc SphereCollider::Shape() const {
   d.kind = physics_detail::ShapeDesc::Kind::Sphere;
   d.radius = radius;
   return d;
+}
+
+bool SphereCollider::SameShape(const physics_detail::ShapeDesc& d) const {
+  return d.kind == physics_detail::ShapeDesc::Kind::Sphere && d.radius == radius;
 }
 
 void CapsuleCollider::Fields(FieldVisitor& v) {
@@ -80,6 +95,11 @@ physics_detail::ShapeDesc CapsuleCollider::Shape() const {
   d.height = height;
   d.direction = direction;
   return d;
+}
+
+bool CapsuleCollider::SameShape(const physics_detail::ShapeDesc& d) const {
+  return d.kind == physics_detail::ShapeDesc::Kind::Capsule && d.radius == radius &&
+         d.height == height && d.direction == direction;
 }
 
 void MeshCollider::Fields(FieldVisitor& v) {

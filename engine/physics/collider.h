@@ -67,6 +67,9 @@ class Collider : public Component {
 
   // What the world builds from this collider (used by the physics world).
   virtual physics_detail::ShapeDesc Shape() const = 0;
+  // Whether Shape() would give what `d` holds (the world's cheap look for a
+  // change); the built-in colliders compare their own fields.
+  virtual bool SameShape(const physics_detail::ShapeDesc& d) const;
 
  private:
   friend class physics_detail::WorldImpl;
@@ -78,6 +81,7 @@ class BoxCollider : public Collider {
   glm::vec3 size{1.0f};
   void Fields(FieldVisitor& v) override;
   physics_detail::ShapeDesc Shape() const override;
+  bool SameShape(const physics_detail::ShapeDesc& d) const override;
 };
 
 class SphereCollider : public Collider {
@@ -85,6 +89,7 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
   void Fields(FieldVisitor& v) override;
   physics_detail::ShapeDesc Shape() const override;
+  bool SameShape(const physics_detail::ShapeDesc& d) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -94,6 +99,7 @@ class CapsuleCollider : public Collider {
   Axis direction = Axis::Y;
   void Fields(FieldVisitor& v) override;
   physics_detail::ShapeDesc Shape() const override;
+  bool SameShape(const physics_detail::ShapeDesc& d) const override;
 };
 
 // A mesh given as vertices and triangle indices (three per triangle). With

@@ -75,17 +75,47 @@ void WorldImpl::CollectContacts(std::vector<PairContacts>& out) {
       found.push_back({key.a->serial, key.b->serial, key, m});
     }
   }
-  // The order of PairKey, on serials held here rather than read through the keys.
-  std::sort(found.begin(), found.end(), [](const ContactCandidate& x, const ContactCandidate& y) {
-    if (x.serialA != y.serialA) return x.serialA < y.serialA;
-    if (x.serialB != y.serialB) return x.serialB < y.serialB;
-    return x.key.trigger < y.key.trigger;
-  });
+  // The same pairs in the same manifolds as the step before (the usual case
+  // while things rest on each other): the sorted list from then still holds.
+  auto same = [](const ContactCandidate& x, const ContactCandidate& y) {
+    return x.key == y.key && x.serialA == y.serialA && x.serialB == y.serialB &&
+           x.manifold == y.manifold;
+  };
+  if (found.size() == candidatesBefore.size() &&
+      std::equal(found.begin(), found.end(), candidatesBefore.begin(), same))
+    return;
+  candidatesBefore = found;
   out.clear();
-  for (const ContactCandidate& c : found) {
-    if (!out.empty() && out.back().key == c.key) continue;
+  auto emit = [&out](const ContactCandidate& c) {
+    if (!out.empty() && out.back().key == c.key) return;
     out.push_back({c.key, c.manifold});
+  };
+  // The order of PairKey. While the serials fit in 31 bits each (they always
+  // do in practice), both and the trigger flag make one number to sort by,
+  // with the place in the manifolds breaking ties.
+  constexpr std::uint64_t kPackable = std::uint64_t{1} << 31;
+  bool packable = found.size() < (std::uint64_t{1} << 32) &&
+                  std::all_of(found.begin(), found.end(), [](const ContactCandidate& c) {
+                    return c.serialA < kPackable && c.serialB < kPackable;
+                  });
+  if (packable) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& order = candidateOrder;
+    order.clear();
+    for (std::size_t i = 0; i < found.size(); ++i)
+      order.emplace_back(found[i].serialA << 32 | found[i].serialB << 1 |
+                             static_cast<std::uint64_t>(found[i].key.trigger),
+                         static_cast<std::uint32_t>(i));
+    std::sort(order.begin(), order.end());
+    for (const auto& [packed, index] : order) emit(found[index]);
+    return;
   }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const ContactCandidate& x, const ContactCandidate& y) {
+                     if (x.serialA != y.serialA) return x.serialA < y.serialA;
+                     if (x.serialB != y.serialB) return x.serialB < y.serialB;
+                     return x.key.trigger < y.key.trigger;
+                   });
+  for (const ContactCandidate& c : found) emit(c);
 }
 
 void WorldImpl::DeriveEvents() {
@@ -107,7 +137,12 @@ void WorldImpl::DeriveEvents() {
   };
   std::size_t i = 0, j = 0;
   while (i < pairs.size() || j < now.size()) {
-    if (j == now.size() || (i < pairs.size() && pairs[i].key < now[j].key)) {
+    if (i < pairs.size() && j < now.size() && pairs[i].key == now[j].key) {
+      // Still in touch (the common case, told without reading the serials).
+      next.push_back(pairs[i]);
+      ++i;
+      ++j;
+    } else if (j == now.size() || (i < pairs.size() && pairs[i].key < now[j].key)) {
       if (pairs[i].entered) {
         ContactEvent ev = makeEvent(ContactEvent::Kind::Exit, pairs[i].key);
         if (!ev.key.trigger)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -104,6 +105,15 @@ struct ColliderState {
   int warnedMeshVersion = -1;
   ObjectTag tag;
   bool warnedHull = false;
+  // What the last full look at the collider saw, so that a flush can pass
+  // over a collider none of whose inputs changed.
+  bool flushed = false;
+  std::uint64_t flushVersion = 0;
+  glm::vec3 flushScale{0.0f};
+  glm::vec3 flushCenter{0.0f};
+  float flushFriction = 0.0f;
+  float flushBounciness = 0.0f;
+  ShapeDesc flushShape;
 };
 
 struct BodyState {
@@ -115,7 +125,8 @@ struct BodyState {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btSphereShape> placeholder;
-  std::vector<ColliderState*> children;                // solid colliders, by serial
+  bool localIdentity = true;             // bodyLocal is the identity: the body sits at its object
+  std::vector<ColliderState*> children;  // solid colliders, by serial
   btTransform bodyLocal = btTransform::getIdentity();  // object frame -> body frame
   btTransform bodyLocalInverse = btTransform::getIdentity();
   btVector3 unitInertia{1, 1, 1};  // inertia per kilogram
@@ -252,6 +263,8 @@ class WorldImpl {
   std::vector<ActivePair> pairs;  // sorted by key
   // Kept from step to step for their room: the pairs found in this step's manifolds.
   std::vector<ContactCandidate> candidates;
+  std::vector<ContactCandidate> candidatesBefore;  // the previous step's, in manifold order
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> candidateOrder;  // room for their sort
   std::vector<PairContacts> contactsNow;
   std::vector<ActivePair> pairsNext;
   std::vector<std::pair<int, BodyState*>> movedBodies;  // the bodies a step moved, by depth
@@ -269,15 +282,17 @@ class WorldImpl {
   void RemoveJoint(Joint& j);
 
   // physics_sync.cpp
-  void Flush();                     // structure: adds, removals, rebuilds
-  void SyncPoses(bool stepping);    // Transforms -> Bullet
-  void ApplyMotion(float seconds);  // velocities, forces, sleep requests
-  void WriteBack();                 // Bullet -> Transforms and velocities
+  void Flush();                      // structure: adds, removals, rebuilds
+  void SyncPoses(bool stepping);     // Transforms -> Bullet (and, stepping, ApplyMotionOf)
+  void ApplyMotionOf(BodyState& b);  // velocities, forces, sleep requests
+  void WriteBack();                  // Bullet -> Transforms and velocities
   void SyncBodyProperties(BodyState& b, float seconds);
   void RefreshStandalone(ColliderState& c);
   void Readd(btCollisionObject& object, int group, int mask);
   void WakeStatic(btCollisionObject& object);
   void FlushCollider(ColliderState& c);
+  void FlushColliderFully(ColliderState& c);
+  bool FlushUnneeded(const ColliderState& c) const;
   Pose StandalonePose(const ColliderState& c) const;
   Pose LocalInBody(const ColliderState& c) const;
 

@@ -197,6 +197,7 @@ void WorldImpl::RebuildBody(BodyState& b) {
   }
   b.bodyLocal = local;
   b.bodyLocalInverse = local.inverse();
+  b.localIdentity = local == btTransform::getIdentity();
   b.compound = std::move(compound);  // the previous compound goes now, after the swap
   b.group = group;
   b.mask = mask;

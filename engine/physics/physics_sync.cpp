@@ -1,5 +1,5 @@
 // Keeping Bullet in step with the scene: what is in the world (Flush), where
-// it is (SyncPoses), how it moves (ApplyMotion) and back (WriteBack).
+// it is (SyncPoses), how it moves (ApplyMotionOf) and back (WriteBack).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -50,6 +50,26 @@ btScalar DampingFor(float drag, float dt) {
   if (!(drag > 0.0f) || !(dt > 0.0f)) return 0;
   double kept = std::pow(1.0 + static_cast<double>(drag) * dt, -1.0 / dt);
   return static_cast<btScalar>(std::clamp(1.0 - kept, 0.0, 1.0));
+}
+
+// Bodies and colliders (and their components and objects) lie all over the
+// heap: a walk over them asks for the ones a few places ahead while it works
+// on this one, as the engine's hook walk does.
+constexpr std::size_t kAheadFar = 8;
+constexpr std::size_t kAheadNear = 4;
+
+void PrefetchParts(const BodyState& b) {
+  __builtin_prefetch(b.rb);
+  __builtin_prefetch(b.body.get());
+}
+void PrefetchParts(const ColliderState& c) {
+  __builtin_prefetch(c.collider);
+}
+
+template <class State>
+void PrefetchAhead(const std::vector<std::unique_ptr<State>>& items, std::size_t i) {
+  if (i + kAheadFar < items.size()) __builtin_prefetch(items[i + kAheadFar].get());
+  if (i + kAheadNear < items.size()) PrefetchParts(*items[i + kAheadNear]);
 }
 
 }  // namespace
@@ -179,7 +199,48 @@ void WorldImpl::AttachCollider(ColliderState& c, BodyState* body, ColliderState:
   RefreshStandalone(c);
 }
 
+// Whether a full look at the collider would change nothing: the world's
+// bodies and layer rules are as they were, and so are the collider's fields,
+// its shape and where it hangs. Its place does not count for a collider on
+// its body's own object (a body that moves keeps its colliders), only its
+// scale; for any other, its Transform's version covers place, scale and
+// parents.
+bool WorldImpl::FlushUnneeded(const ColliderState& c) const {
+  if (!c.flushed || bodiesChanged || matrixChanged) return false;
+  const Collider& collider = *c.collider;
+  if (collider.isTrigger != c.trigger) return false;
+  if (std::clamp(collider.Owner().layer, 0, 31) != c.layer) return false;
+  if (!SameBits(collider.center, c.flushCenter) || !SameBits(collider.friction, c.flushFriction) ||
+      !SameBits(collider.bounciness, c.flushBounciness))
+    return false;
+  const Transform& t = collider.GetTransform();
+  if (c.role == ColliderState::Role::Child && c.localSameObject) {
+    if (!SameBits(t.LossyScale(), c.flushScale)) return false;
+  } else if (t.WorldVersion() != c.flushVersion) {
+    return false;
+  }
+  // A mesh's key also counts its vertices, which Shape() does not tell.
+  if (c.key.kind == ShapeDesc::Kind::Mesh)
+    return KeyOf(c, c.role == ColliderState::Role::Child) == c.key;
+  return collider.SameShape(c.flushShape);
+}
+
 void WorldImpl::FlushCollider(ColliderState& c) {
+  if (FlushUnneeded(c)) return;
+  FlushColliderFully(c);
+  c.flushed = c.role != ColliderState::Role::None && c.hasShape;
+  if (!c.flushed) return;
+  const Collider& collider = *c.collider;
+  const Transform& t = collider.GetTransform();
+  c.flushVersion = t.WorldVersion();
+  c.flushScale = t.LossyScale();
+  c.flushCenter = collider.center;
+  c.flushFriction = collider.friction;
+  c.flushBounciness = collider.bounciness;
+  c.flushShape = collider.Shape();
+}
+
+void WorldImpl::FlushColliderFully(ColliderState& c) {
   Collider& collider = *c.collider;
   BodyState* want = (bodiesChanged || !ChainUnchanged(c)) ? FindBody(c) : c.chainBody;
   bool trigger = collider.isTrigger;
@@ -284,10 +345,14 @@ void WorldImpl::Flush() {
   for (auto& b : bodies)
     if (b->removed) DestroyBody(*b);
 
-  for (std::size_t i = 0; i < colliders.size(); ++i)
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    PrefetchAhead(colliders, i);
     if (!colliders[i]->removed) FlushCollider(*colliders[i]);
+  }
 
-  for (auto& b : bodies) {
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    auto& b = bodies[i];
     if (b->removed) continue;
     if (!b->body || b->shapeDirty || matrixChanged) RebuildBody(*b);
     SyncBodyProperties(*b, lastStep);
@@ -521,8 +586,9 @@ void WorldImpl::CreateJoint(JointState& j) {
 // ---------------------------------------------------------------- poses and motion
 
 void WorldImpl::SyncPoses(bool stepping) {
-  for (auto& bp : bodies) {
-    BodyState& b = *bp;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    BodyState& b = *bodies[i];
     if (b.removed || !b.body) continue;
     Rigidbody& rb = *b.rb;
     // An object that has not moved since the last look keeps its pose.
@@ -557,6 +623,9 @@ void WorldImpl::SyncPoses(bool stepping) {
       rb.hasMovePosition_ = false;
       rb.hasMoveRotation_ = false;
     }
+    // A step's velocities and forces go in on the same visit: one walk over
+    // the bodies instead of two.
+    if (stepping) ApplyMotionOf(b);
   }
   for (auto& cp : colliders) {
     ColliderState& c = *cp;
@@ -582,13 +651,27 @@ void WorldImpl::SyncPoses(bool stepping) {
   }
 }
 
-void WorldImpl::ApplyMotion(float) {
-  for (auto& bp : bodies) {
-    BodyState& b = *bp;
-    if (b.removed || !b.body) continue;
+void WorldImpl::ApplyMotionOf(BodyState& b) {
+  {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
-    if (!b.kinematic) {
+    bool pending = rb.velocityDirty_ || rb.angularVelocityDirty_ ||
+                   rb.pendingVelocityChange_ != glm::vec3(0.0f) ||
+                   rb.pendingImpulse_ != glm::vec3(0.0f) ||
+                   rb.pendingAngularVelocityChange_ != glm::vec3(0.0f) ||
+                   rb.pendingAngularImpulse_ != glm::vec3(0.0f) ||
+                   rb.pendingForce_ != glm::vec3(0.0f) || rb.pendingTorque_ != glm::vec3(0.0f);
+    if (!b.kinematic && !pending) {
+      // Nothing asked of it but perhaps sleep or waking: its velocities stand.
+      if (rb.sleepRequest_ == Rigidbody::SleepRequest::Sleep) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.clearForces();
+        body.setActivationState(ISLAND_SLEEPING);
+      } else if (rb.sleepRequest_ == Rigidbody::SleepRequest::Wake) {
+        body.activate(true);
+      }
+    } else if (!b.kinematic) {
       btVector3 lf = body.getLinearFactor();
       btVector3 af = body.getAngularFactor();
       btVector3 v = rb.velocityDirty_ ? ToBt(rb.velocity_) : body.getLinearVelocity();
@@ -624,9 +707,11 @@ void WorldImpl::ApplyMotion(float) {
     }
     b.stepStartVelocity = ToGlm(body.getLinearVelocity());
     b.stepStartAngularVelocity = ToGlm(body.getAngularVelocity());
-    rb.velocityDirty_ = rb.angularVelocityDirty_ = false;
-    rb.pendingForce_ = rb.pendingTorque_ = rb.pendingImpulse_ = rb.pendingAngularImpulse_ =
-        rb.pendingVelocityChange_ = rb.pendingAngularVelocityChange_ = glm::vec3(0.0f);
+    if (pending) {
+      rb.velocityDirty_ = rb.angularVelocityDirty_ = false;
+      rb.pendingForce_ = rb.pendingTorque_ = rb.pendingImpulse_ = rb.pendingAngularImpulse_ =
+          rb.pendingVelocityChange_ = rb.pendingAngularVelocityChange_ = glm::vec3(0.0f);
+    }
     rb.sleepRequest_ = Rigidbody::SleepRequest::None;
   }
 }
@@ -634,8 +719,9 @@ void WorldImpl::ApplyMotion(float) {
 void WorldImpl::WriteBack() {
   std::vector<std::pair<int, BodyState*>>& moved = movedBodies;
   moved.clear();
-  for (auto& bp : bodies) {
-    BodyState& b = *bp;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    BodyState& b = *bodies[i];
     if (b.removed || !b.body) continue;
     Rigidbody& rb = *b.rb;
     rb.velocity_ = ToGlm(b.body->getLinearVelocity());
@@ -653,17 +739,17 @@ void WorldImpl::WriteBack() {
     std::stable_sort(moved.begin(), moved.end(), byDepth);
   for (auto& [depth, b] : moved) {
     Rigidbody& rb = *b->rb;
-    Pose pose =
-        b->kinematic ? b->moveTarget : ToPose(b->body->getWorldTransform() * b->bodyLocalInverse);
+    Pose pose = b->kinematic       ? b->moveTarget
+                : b->localIdentity ? ToPose(b->body->getWorldTransform())
+                                   : ToPose(b->body->getWorldTransform() * b->bodyLocalInverse);
     b->movedByMove = false;
     rb.previousPose_ = rb.currentPose_;
     rb.currentPose_ = pose;
     Transform& t = rb.GetTransform();
     t.SetPosition(pose.position);
     t.SetRotation(pose.rotation);
-  }
-  for (auto& [depth, b] : moved) {
-    const Transform& t = b->rb->GetTransform();
+    // Read back at once: what comes later in the list lies deeper (or beside
+    // it) and cannot move it again.
     b->written = {t.Position(), t.Rotation()};
     // What was just written is what the next sync would read back (a pose
     // gone non-finite is left for that sync to put back).

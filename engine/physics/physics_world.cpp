@@ -76,8 +76,7 @@ void WorldImpl::Step(float seconds) {
   if (!(seconds > 0.0f)) return;
   lastStep = seconds;
   Flush();
-  SyncPoses(true);
-  ApplyMotion(seconds);
+  SyncPoses(true);  // with each body's motion for the step
   world->stepSimulation(seconds, 0, seconds);
   for (btCollisionObject* o : wokenStatics) o->setActivationState(ISLAND_SLEEPING);
   wokenStatics.clear();

@@ -1,5 +1,7 @@
 // Ray casts and sphere overlaps: layer masks, triggers, order, freshness.
+#include <functional>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -20,16 +22,16 @@ using engine::RaycastHit;
 class RayScene : public PhysicsScene {
  protected:
   RayScene() {
-    Box("Near", {2, 0, 0}, {0.5f, 4, 4});
+    near = &Box("Near", {2, 0, 0}, {0.5f, 4, 4});
     GameObject& coins = Box("Coins", {4, 0, 0}, {0.5f, 4, 4});
     coins.layer = Layer("Coins");
     coins.GetComponent<BoxCollider>()->isTrigger = true;
     boss = &Object("Boss", {6, 0, 0});
     boss->AddComponent<engine::Rigidbody>().isKinematic = true;
     boss->layer = Layer("Boss");
-    GameObject& part = Box("Part", {6, 0, 0}, {0.5f, 4, 4});
-    part.SetParent(boss);
-    part.layer = Layer("Boss");
+    part = &Box("Part", {6, 0, 0}, {0.5f, 4, 4});
+    part->SetParent(boss);
+    part->layer = Layer("Boss");
   }
   std::string FirstHit(LayerMask mask, QueryTriggers triggers) {
     RaycastHit hit;
@@ -37,6 +39,8 @@ class RayScene : public PhysicsScene {
     return hit.collider->Owner().Name();
   }
   GameObject* boss = nullptr;
+  GameObject* near = nullptr;
+  GameObject* part = nullptr;
 };
 
 struct MaskCase {
@@ -107,6 +111,74 @@ TEST_F(RayScene, QueriesSeeObjectsMadeOrMovedThisFrameWithoutAStep) {
   EXPECT_TRUE(physics->Raycast({0, 0, 0}, {-1, 0, 0}, 100, kAllLayers, hit));
   EXPECT_EQ(hit.collider->Owner().Name(), "Part");
 }
+
+// A query passes over colliders that did not change since the last one; each
+// kind of change must still reach the next query of the same frame.
+class RayChange;
+
+struct ChangeCase {
+  const char* name;
+  std::function<void(RayChange&)> change;
+  const char* layer;  // the mask of the second query: nullptr for every layer
+  const char* hit;    // its first hit along +x, "" for none
+  float distance;     // and how far, when not negative
+};
+
+class RayChange : public RayScene, public ::testing::WithParamInterface<ChangeCase> {
+ public:
+  using RayScene::Ball;
+  using RayScene::FirstHit;
+  using RayScene::Layer;
+  using RayScene::near;
+  using RayScene::part;
+};
+
+TEST_P(RayChange, IsSeenByTheNextQueryOfTheSameFrame) {
+  const ChangeCase& c = GetParam();
+  EXPECT_EQ(FirstHit(kAllLayers, QueryTriggers::Ignore), "Near");  // the world synced once
+  c.change(*this);
+  LayerMask mask = c.layer ? physics->MaskOf({c.layer}) : kAllLayers;
+  RaycastHit hit;
+  bool any = physics->Raycast({0, 0, 0}, {1, 0, 0}, 100, mask, hit, QueryTriggers::Ignore);
+  EXPECT_EQ(any ? hit.collider->Owner().Name() : "", c.hit);
+  if (any && c.distance >= 0.0f) {
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+  }
+}
+
+const ChangeCase kChanges[] = {
+    {"MadeATrigger", [](RayChange& s) { s.near->GetComponent<BoxCollider>()->isTrigger = true; },
+     nullptr, "Part", 5.75f},
+    {"PutOnAnotherLayer", [](RayChange& s) { s.near->layer = s.Layer("Boss"); }, "Boss", "Near",
+     1.75f},
+    {"ShapeGrown", [](RayChange& s) { s.near->GetComponent<BoxCollider>()->size.x = 3.0f; },
+     nullptr, "Near", 0.5f},
+    {"CentreMovedOffTheRay",
+     [](RayChange& s) {
+       s.near->GetComponent<BoxCollider>()->center = {0, 10, 0};
+     },
+     nullptr, "Part", 5.75f},
+    {"ScaledThroughItsObject",
+     [](RayChange& s) {
+       s.near->GetTransform().SetLocalScale({5, 1, 1});
+     },
+     nullptr, "Near", 0.75f},
+    {"ABodysChildMovedInItsBody",
+     [](RayChange& s) {
+       s.part->GetTransform().SetLocalPosition({-5, 0, 0});
+     },
+     nullptr, "Part", 0.75f},
+    {"AColliderOnABodysOwnObjectScaled",
+     [](RayChange& s) {
+       GameObject& ball = s.Ball("Ball", {1.2f, 1.2f, 0}, BodyKind::Kinematic, 0.5f);
+       s.FirstHit(kAllLayers, QueryTriggers::Ignore);  // seen once at its first size
+       ball.GetTransform().SetLocalScale({3, 3, 3});   // radius 1.5: down across the ray
+     },
+     nullptr, "Ball", 0.3f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Queries, RayChange, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RayScene, AConcaveMeshGroundIsHitFromAbove) {
   GameObject& ground = Object("Island", {0, -5, 0});
