@@ -160,22 +160,25 @@ GameObject* Templates::BuildNode(const json& node, const std::string& file,
       error(at("components"), "expected an array, got " + JsonTypeName(*comps));
     } else {
       const std::string prefix = at("components") + "[";
+      // The components' fields read through the node's context, with the
+      // file's object references collected.
+      rctx.pendingRefs = refs;
       for (std::size_t i = 0; i < comps->size(); ++i) {
         const json& c = (*comps)[i];
         std::string cpath = prefix + std::to_string(i) + "]";
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        const auto typeField = c.is_object() ? c.find("type") : c.end();
+        if (!c.is_object() || typeField == c.end() || !typeField->is_string()) {
           error(cpath, "a component needs a \"type\" name");
           continue;
         }
-        std::string type = c["type"].get<std::string>();
+        const std::string& type = typeField->get_ref<const std::string&>();
         auto component = engine_.Registry().Create(type);
         if (!component) {
           error(cpath + ".type", fmt::format("unknown component type \"{}\"", type));
           continue;
         }
         Component& attached = object->AttachComponent(std::move(component));
-        JsonReadContext cctx{file, &ctx.errors, &assets_, refs};
-        JsonFieldReader creader(c, cpath, cctx);
+        JsonFieldReader creader(c, cpath, rctx);
         bool enabled = true;
         creader("enabled", enabled);
         attached.SetEnabled(enabled);

@@ -91,8 +91,17 @@ void RefreshNode(GameObject& object) {
   if (!object.ActiveInHierarchy()) return;
   if (auto* rect = object.GetComponent<RectTransform>()) rect->LayoutFromParent();
   // Most nodes hold no widget; the remembered lookup says so without a list.
-  if (object.GetComponent<Selectable>())
-    for (Selectable* s : object.GetComponents<Selectable>()) s->RefreshVisuals();
+  // The widgets are refreshed in component order, by index: a widget's hook
+  // may add components.
+  if (object.GetComponent<Selectable>()) {
+    const auto& components = object.Components();
+    const std::size_t count = components.size();
+    for (std::size_t i = 0; i < count && i < components.size(); ++i) {
+      Component* c = components[i].get();
+      if (c->IsDestroyed()) continue;
+      if (auto* s = dynamic_cast<Selectable*>(c)) s->RefreshVisuals();
+    }
+  }
   // By index: a widget's hooks may add children; new ones are refreshed too.
   const auto& children = object.Children();
   for (std::size_t i = 0; i < children.size(); ++i) RefreshNode(*children[i]);
