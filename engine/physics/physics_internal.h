@@ -105,6 +105,10 @@ struct ColliderState {
   int warnedMeshVersion = -1;
   ObjectTag tag;
   bool warnedHull = false;
+  // Whether anyone hears of its contacts: a trigger, or a component on its
+  // object (or its body's) that handles contact or trigger events. A pair of
+  // two colliders no one hears needs no book-keeping. Set at each flush.
+  bool listened = true;
   // What the last full look at the collider saw, so that a flush can pass
   // over a collider none of whose inputs changed.
   bool flushed = false;
@@ -114,6 +118,24 @@ struct ColliderState {
   float flushFriction = 0.0f;
   float flushBounciness = 0.0f;
   ShapeDesc flushShape;
+};
+
+// What the body's properties were last given to Bullet from: its fields, its
+// first collider's, the step and the world's gravity. Equal inputs (and a body
+// still in the world) leave nothing to apply.
+struct BodyInputs {
+  float mass = 0.0f;
+  float drag = 0.0f;
+  float angularDrag = 0.0f;
+  float seconds = 0.0f;
+  float friction = 0.0f;
+  float restitution = 0.0f;
+  glm::vec3 gravity{0.0f};
+  RigidbodyConstraints constraints;
+  CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
+  bool kinematic = false;
+  bool useGravity = false;
+  bool operator==(const BodyInputs&) const = default;
 };
 
 struct BodyState {
@@ -148,6 +170,8 @@ struct BodyState {
   bool detectionApplied = false;
   int group = 0;
   int mask = 0;
+  BodyInputs inputs;         // as last applied
+  bool inputsKnown = false;  // cleared when Bullet's side may have changed under them
 
   Pose written;  // the object's pose after our last write or read
   bool movedByMove = false;
@@ -267,7 +291,7 @@ class WorldImpl {
   std::vector<std::pair<std::uint64_t, std::uint32_t>> candidateOrder;  // room for their sort
   std::vector<PairContacts> contactsNow;
   std::vector<ActivePair> pairsNext;
-  std::vector<std::pair<int, BodyState*>> movedBodies;  // the bodies a step moved, by depth
+  std::vector<std::pair<int, BodyState*>> movedBodies;  // moved bodies below the root, by depth
   std::vector<ContactEvent> queue;
   int dispatchDepth = 0;
 
@@ -286,11 +310,13 @@ class WorldImpl {
   void SyncPoses(bool stepping);     // Transforms -> Bullet (and, stepping, ApplyMotionOf)
   void ApplyMotionOf(BodyState& b);  // velocities, forces, sleep requests
   void WriteBack();                  // Bullet -> Transforms and velocities
+  void WritePose(BodyState& b);      // one moved body's pose to its Transform
   void SyncBodyProperties(BodyState& b, float seconds);
   void RefreshStandalone(ColliderState& c);
   void Readd(btCollisionObject& object, int group, int mask);
   void WakeStatic(btCollisionObject& object);
   void FlushCollider(ColliderState& c);
+  void NoteListeners(ColliderState& c);
   void FlushColliderFully(ColliderState& c);
   bool FlushUnneeded(const ColliderState& c) const;
   Pose StandalonePose(const ColliderState& c) const;
