@@ -98,6 +98,9 @@ class Component : public Object {
 
   // The frame hooks this component is called for.
   std::uint8_t FrameHooks() const { return frameHooks_; }
+  // Whether this component may handle contact or trigger events (its type
+  // overrides one of their hooks, or was not known where it was made).
+  bool ContactHooks() const { return contactHooks_; }
 
  private:
   friend class GameObject;
@@ -108,6 +111,7 @@ class Component : public Object {
   // Every hook unless the type was known where it was made (AddComponent<T>,
   // a registered type): a component made any other way is called for all.
   std::uint8_t frameHooks_ = kAllFrameHooks;
+  bool contactHooks_ = true;  // the same for the contact hooks (ContactHooksOf)
   std::uint32_t hookSlots_[kFrameHookCount] = {};  // its place in each hook list
   ComponentIndex* index_ = nullptr;                // the index this component is listed in
   void* indexBucket_ = nullptr;
@@ -137,7 +141,28 @@ ENGINE_DETAIL_OVERRIDES(OnFixedUpdate)
 ENGINE_DETAIL_OVERRIDES(OnUpdate)
 ENGINE_DETAIL_OVERRIDES(OnLateUpdate)
 #undef ENGINE_DETAIL_OVERRIDES
+// The same for a hook with arguments.
+#define ENGINE_DETAIL_OVERRIDES_CONTACT(Hook)                                 \
+  template <class T>                                                          \
+  constexpr bool Overrides##Hook() {                                          \
+    if constexpr (requires { &T::Hook; })                                     \
+      return !std::is_same_v<decltype(&T::Hook), decltype(&Component::Hook)>; \
+    else                                                                      \
+      return true;                                                            \
+  }
+ENGINE_DETAIL_OVERRIDES_CONTACT(OnCollisionEnter)
+ENGINE_DETAIL_OVERRIDES_CONTACT(OnCollisionExit)
+ENGINE_DETAIL_OVERRIDES_CONTACT(OnTriggerEnter)
+ENGINE_DETAIL_OVERRIDES_CONTACT(OnTriggerExit)
+#undef ENGINE_DETAIL_OVERRIDES_CONTACT
 }  // namespace detail
+
+// Whether a component type handles any contact or trigger event.
+template <class T>
+constexpr bool ContactHooksOf() {
+  return detail::OverridesOnCollisionEnter<T>() || detail::OverridesOnCollisionExit<T>() ||
+         detail::OverridesOnTriggerEnter<T>() || detail::OverridesOnTriggerExit<T>();
+}
 
 // The frame hooks a component type has (a FrameHookBit per hook overridden).
 template <class T>

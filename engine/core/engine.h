@@ -60,6 +60,7 @@ class ComponentRegistry {
     Add(std::move(name), typeid(T), [] {
       auto component = std::unique_ptr<Component>(new T());
       component->frameHooks_ = FrameHooksOf<T>();
+      component->contactHooks_ = ContactHooksOf<T>();
       return component;
     });
   }

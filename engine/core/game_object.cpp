@@ -20,6 +20,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
   c.ownerActive_ = activeInHierarchy_;
+  if (c.contactHooks_) ++contactListeners_;
   components_.push_back(std::move(component));
   ForgetLookups();
   engine_->Index().Add(c);

@@ -51,11 +51,16 @@ class GameObject : public Object {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
     static_cast<Component&>(ref).frameHooks_ = FrameHooksOf<T>();
+    static_cast<Component&>(ref).contactHooks_ = ContactHooksOf<T>();
     AttachComponent(std::move(component));
     return ref;
   }
   Component& AttachComponent(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Whether a component that handles contact or trigger events was ever
+  // attached here. One destroyed later still counts: the physics then keeps
+  // the books on the object's contacts for no one, which is all it costs.
+  bool HasContactListeners() const { return contactListeners_ > 0; }
   // Where this object stands in its scene's creation order (larger is later).
   std::uint64_t SceneOrder() const { return sceneOrder_; }
 
@@ -127,6 +132,7 @@ class GameObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
+  std::uint32_t contactListeners_ = 0;  // components attached with ContactHooks()
   std::uint64_t sceneOrder_ = 0;  // grows with each arrival in a scene: the scene's object order
   // GetComponent's remembered answers: a type and the component found (or none).
   struct Lookup {

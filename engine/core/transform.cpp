@@ -65,6 +65,7 @@ void Transform::Refresh() const {
   const Transform* p = Parent();
   if (p) {
     p->Refresh();
+    p->RefreshMatrix();
     localToWorld_ = p->localToWorld_ * LocalMatrix();
     position_ = glm::vec3(p->localToWorld_ * glm::vec4(localPosition_, 1.0f));
     rotation_ = p->rotation_ * localRotation_;
@@ -76,6 +77,35 @@ void Transform::Refresh() const {
     lossyScale_ = localScale_;
   }
   stale_ = false;
+  matrixStale_ = false;
+  inverseStale_ = true;
+  ++worldVersion_;
+}
+
+void Transform::RefreshMatrix() const {
+  if (!matrixStale_) return;
+  // Only an object at the root is left with its matrix to build (SetWorldPose).
+  localToWorld_ = LocalMatrix();
+  matrixStale_ = false;
+}
+
+void Transform::SetWorldPose(const glm::vec3& position, const glm::quat& rotation) {
+  if (Parent()) {
+    SetPosition(position);
+    SetRotation(rotation);
+    return;
+  }
+  const glm::quat normalized = glm::normalize(rotation);
+  if (SameBits(position, localPosition_) && SameBits(normalized, localRotation_)) return;
+  localPosition_ = position;
+  localRotation_ = normalized;
+  Changed();
+  // At the root the world values are the local ones: what Refresh would give.
+  position_ = localPosition_;
+  rotation_ = localRotation_;
+  lossyScale_ = localScale_;
+  stale_ = false;
+  matrixStale_ = true;
   inverseStale_ = true;
   ++worldVersion_;
 }
@@ -88,11 +118,13 @@ glm::mat4 Transform::LocalMatrix() const {
 
 glm::mat4 Transform::LocalToWorld() const {
   Refresh();
+  RefreshMatrix();
   return localToWorld_;
 }
 
 glm::mat4 Transform::WorldToLocal() const {
   Refresh();
+  RefreshMatrix();
   if (inverseStale_) {
     worldToLocal_ = glm::inverse(localToWorld_);
     inverseStale_ = false;

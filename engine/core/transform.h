@@ -61,6 +61,11 @@ class Transform {
     SetPosition(p);
     SetRotation(r);
   }
+  // A new world pose from whatever owns the object's motion (the physics step):
+  // the same as SetPosition then SetRotation, but an object at the root takes
+  // it straight into its cached world values, with no recomputation behind
+  // the next read; its world matrix is built when first asked for.
+  void SetWorldPose(const glm::vec3& position, const glm::quat& rotation);
   void Translate(const glm::vec3& world) { SetPosition(Position() + world); }
   void LookAt(const glm::vec3& worldTarget, const glm::vec3& up = {0, 1, 0});
 
@@ -79,6 +84,7 @@ class Transform {
   void Changed();
   void MarkStale();
   void Refresh() const;
+  void RefreshMatrix() const;
 
   GameObject* owner_;
   glm::vec3 localPosition_{0.0f};
@@ -94,6 +100,7 @@ class Transform {
   mutable std::uint64_t worldVersion_ = 0;
   mutable bool stale_ = true;
   mutable bool inverseStale_ = true;
+  mutable bool matrixStale_ = false;  // world values fresh, the matrix not yet built
 };
 
 // A rotation whose forward (+Z) points along `forward`.

@@ -67,6 +67,7 @@ void WorldImpl::CollectContacts(std::vector<PairContacts>& out) {
       ColliderState* c0 = ColliderOf(m->getBody0(), pt.m_index0);
       ColliderState* c1 = ColliderOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
+      if (!c0->listened && !c1->listened) continue;  // no one to tell
       bool swap = c1->serial < c0->serial;
       PairKey key{swap ? c1 : c0, swap ? c0 : c1, c0->trigger || c1->trigger};
       bool seen = false;

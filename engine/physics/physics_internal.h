@@ -69,35 +69,50 @@ struct ShapeKey {
 };
 
 struct ColliderState {
+  // What each step's walks read (the flush, the poses, the contacts) comes
+  // first, so that a walk over many colliders touches few cache lines of each.
   Collider* collider = nullptr;  // null once removed
   std::uint64_t serial = 0;
-  bool removed = false;
-  std::string path;  // for log lines
-
+  BodyState* body = nullptr;  // its body, also for a trigger riding on one
   enum class Role { None, Child, Standalone };
   Role role = Role::None;
-  BodyState* body = nullptr;  // its body, also for a trigger riding on one
-  bool trigger = false;
   int layer = 0;
-  float friction = 0.0f;
-  float restitution = 0.0f;
-  ShapeKey key;
-  bool hasShape = false;
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btTriangleMesh> mesh;
-  std::unique_ptr<btCollisionObject> object;             // Standalone only
-  btTransform localInBody = btTransform::getIdentity();  // Child: pose in the body's frame
-  Pose lastPose;  // Standalone: the pose last given to Bullet
+  bool removed = false;
+  bool trigger = false;
+  bool flushed = false;
+  bool localSameObject = false;  // on the body's own object, placed by its scale alone
   bool posed = false;
+  bool hasShape = false;
+  // Whether anyone hears of its contacts: a trigger, or a component on its
+  // object (or its body's) that handles contact or trigger events. A pair of
+  // two colliders no one hears needs no book-keeping. Set at each flush.
+  bool listened = true;
+  // What the last full look at the collider saw, so that a flush can pass
+  // over a collider none of whose inputs changed.
+  std::uint64_t flushVersion = 0;
+  glm::vec3 flushScale{0.0f};
+  glm::vec3 flushCenter{0.0f};
+  float flushFriction = 0.0f;
+  float flushBounciness = 0.0f;
+  ShapeDesc flushShape;
+  std::unique_ptr<btCollisionObject> object;  // Standalone only
   // What the pose and the pose in the body were last computed from: the
   // Transform's world version (and the body object's) and the centre.
   std::uint64_t poseVersion = 0;
   glm::vec3 poseCenter{0.0f};
+
+  std::string path;  // for log lines
+  float friction = 0.0f;
+  float restitution = 0.0f;
+  ShapeKey key;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;
+  btTransform localInBody = btTransform::getIdentity();  // Child: pose in the body's frame
+  Pose lastPose;  // Standalone: the pose last given to Bullet
   std::uint64_t localVersion = 0;
   std::uint64_t localBodyVersion = 0;
   glm::vec3 localCenter{0.0f};
   bool localKnown = false;
-  bool localSameObject = false;          // on the body's own object, placed by its scale alone
   glm::vec3 localScale{0.0f};            // that object's scale when the pose was computed
   std::vector<const GameObject*> chain;  // parents last seen, to notice re-parenting
   BodyState* chainBody = nullptr;        // the body found along that chain
@@ -105,40 +120,57 @@ struct ColliderState {
   int warnedMeshVersion = -1;
   ObjectTag tag;
   bool warnedHull = false;
-  // What the last full look at the collider saw, so that a flush can pass
-  // over a collider none of whose inputs changed.
-  bool flushed = false;
-  std::uint64_t flushVersion = 0;
-  glm::vec3 flushScale{0.0f};
-  glm::vec3 flushCenter{0.0f};
-  float flushFriction = 0.0f;
-  float flushBounciness = 0.0f;
-  ShapeDesc flushShape;
+};
+
+// What the body's properties were last given to Bullet from: its fields, its
+// first collider's, the step and the world's gravity. Equal inputs (and a body
+// still in the world) leave nothing to apply.
+struct BodyInputs {
+  float mass = 0.0f;
+  float drag = 0.0f;
+  float angularDrag = 0.0f;
+  float seconds = 0.0f;
+  float friction = 0.0f;
+  float restitution = 0.0f;
+  glm::vec3 gravity{0.0f};
+  RigidbodyConstraints constraints;
+  CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
+  bool kinematic = false;
+  bool useGravity = false;
+  bool operator==(const BodyInputs&) const = default;
 };
 
 struct BodyState {
+  // What each step's walks read comes first (see ColliderState).
   Rigidbody* rb = nullptr;  // null once removed
-  std::uint64_t serial = 0;
-  bool removed = false;
-  std::string path;
-
   std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btSphereShape> placeholder;
-  bool localIdentity = true;             // bodyLocal is the identity: the body sits at its object
   std::vector<ColliderState*> children;  // solid colliders, by serial
+  std::uint64_t poseVersion = 0;  // the Transform's world version when its pose was last read
+  bool removed = false;
+  bool localIdentity = true;  // bodyLocal is the identity: the body sits at its object
+  bool shapeDirty = true;
+  bool poseKnown = false;
+  bool kinematic = false;
+  bool movedByMove = false;
+  bool inputsKnown = false;  // cleared when Bullet's side may have changed under them
+  Pose written;              // the object's pose after our last write or read
+  glm::vec3 stepStartVelocity{0.0f};
+  glm::vec3 stepStartAngularVelocity{0.0f};
+  ObjectTag tag;
+  std::unique_ptr<btCompoundShape> compound;
+  BodyInputs inputs;  // as last applied
+
+  std::uint64_t serial = 0;
+  std::string path;
+  std::unique_ptr<btSphereShape> placeholder;
   btTransform bodyLocal = btTransform::getIdentity();  // object frame -> body frame
   btTransform bodyLocalInverse = btTransform::getIdentity();
   btVector3 unitInertia{1, 1, 1};  // inertia per kilogram
-  bool shapeDirty = true;
   bool jointsDirty = false;
-  std::uint64_t poseVersion = 0;  // the Transform's world version when its pose was last read
-  bool poseKnown = false;
 
   // As applied to Bullet.
   bool applied = false;  // mass and kind have been given to Bullet once
   float mass = -1.0f;
-  bool kinematic = false;
   float drag = -1.0f;
   float angularDrag = -1.0f;
   float dampingStep = -1.0f;
@@ -149,12 +181,7 @@ struct BodyState {
   int group = 0;
   int mask = 0;
 
-  Pose written;  // the object's pose after our last write or read
-  bool movedByMove = false;
   Pose moveTarget;
-  glm::vec3 stepStartVelocity{0.0f};
-  glm::vec3 stepStartAngularVelocity{0.0f};
-  ObjectTag tag;
 };
 
 struct JointState {
@@ -267,7 +294,7 @@ class WorldImpl {
   std::vector<std::pair<std::uint64_t, std::uint32_t>> candidateOrder;  // room for their sort
   std::vector<PairContacts> contactsNow;
   std::vector<ActivePair> pairsNext;
-  std::vector<std::pair<int, BodyState*>> movedBodies;  // the bodies a step moved, by depth
+  std::vector<std::pair<int, BodyState*>> movedBodies;  // moved bodies below the root, by depth
   std::vector<ContactEvent> queue;
   int dispatchDepth = 0;
 
@@ -286,11 +313,13 @@ class WorldImpl {
   void SyncPoses(bool stepping);     // Transforms -> Bullet (and, stepping, ApplyMotionOf)
   void ApplyMotionOf(BodyState& b);  // velocities, forces, sleep requests
   void WriteBack();                  // Bullet -> Transforms and velocities
+  void WritePose(BodyState& b);      // one moved body's pose to its Transform
   void SyncBodyProperties(BodyState& b, float seconds);
   void RefreshStandalone(ColliderState& c);
   void Readd(btCollisionObject& object, int group, int mask);
   void WakeStatic(btCollisionObject& object);
   void FlushCollider(ColliderState& c);
+  void NoteListeners(ColliderState& c);
   void FlushColliderFully(ColliderState& c);
   bool FlushUnneeded(const ColliderState& c) const;
   Pose StandalonePose(const ColliderState& c) const;

@@ -226,18 +226,28 @@ bool WorldImpl::FlushUnneeded(const ColliderState& c) const {
 }
 
 void WorldImpl::FlushCollider(ColliderState& c) {
-  if (FlushUnneeded(c)) return;
-  FlushColliderFully(c);
-  c.flushed = c.role != ColliderState::Role::None && c.hasShape;
-  if (!c.flushed) return;
-  const Collider& collider = *c.collider;
-  const Transform& t = collider.GetTransform();
-  c.flushVersion = t.WorldVersion();
-  c.flushScale = t.LossyScale();
-  c.flushCenter = collider.center;
-  c.flushFriction = collider.friction;
-  c.flushBounciness = collider.bounciness;
-  c.flushShape = collider.Shape();
+  if (!FlushUnneeded(c)) {
+    FlushColliderFully(c);
+    c.flushed = c.role != ColliderState::Role::None && c.hasShape;
+    if (c.flushed) {
+      const Collider& collider = *c.collider;
+      const Transform& t = collider.GetTransform();
+      c.flushVersion = t.WorldVersion();
+      c.flushScale = t.LossyScale();
+      c.flushCenter = collider.center;
+      c.flushFriction = collider.friction;
+      c.flushBounciness = collider.bounciness;
+      c.flushShape = collider.Shape();
+    }
+  }
+  NoteListeners(c);
+}
+
+void WorldImpl::NoteListeners(ColliderState& c) {
+  const GameObject& owner = c.collider->Owner();
+  const GameObject* bodyOwner = c.body && c.body->rb ? &c.body->rb->Owner() : nullptr;
+  c.listened = c.trigger || owner.HasContactListeners() ||
+               (bodyOwner && bodyOwner != &owner && bodyOwner->HasContactListeners());
 }
 
 void WorldImpl::FlushColliderFully(ColliderState& c) {
@@ -384,6 +394,23 @@ void WorldImpl::Flush() {
 void WorldImpl::SyncBodyProperties(BodyState& b, float seconds) {
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
+  const ColliderState* first = b.children.empty() ? nullptr : b.children.front();
+  BodyInputs inputs;
+  inputs.mass = rb.mass;
+  inputs.drag = rb.drag;
+  inputs.angularDrag = rb.angularDrag;
+  inputs.seconds = seconds;
+  inputs.friction = first ? first->collider->friction : 0.6f;
+  inputs.restitution = first ? first->collider->bounciness : 0.0f;
+  inputs.gravity = gravity;
+  inputs.constraints = rb.constraints;
+  inputs.detection = rb.collisionDetection;
+  inputs.kinematic = rb.isKinematic;
+  inputs.useGravity = rb.useGravity;
+  // Taken out of the world (a rebuild) or handed new gravity by it: all again.
+  if (b.inputsKnown && body.isInWorld() && inputs == b.inputs) return;
+  b.inputs = inputs;
+  b.inputsKnown = true;
   float mass = std::isfinite(rb.mass) ? std::max(rb.mass, 1e-4f) : 1.0f;
   bool kinematic = rb.isKinematic;
   if (mass != b.mass || kinematic != b.kinematic || !body.isInWorld()) {
@@ -454,10 +481,8 @@ void WorldImpl::SyncBodyProperties(BodyState& b, float seconds) {
     b.detection = rb.collisionDetection;
     b.detectionApplied = true;
   }
-  float friction = b.children.empty() ? 0.6f : b.children.front()->collider->friction;
-  float restitution = b.children.empty() ? 0.0f : b.children.front()->collider->bounciness;
-  if (body.getFriction() != friction) body.setFriction(friction);
-  if (body.getRestitution() != restitution) body.setRestitution(restitution);
+  if (body.getFriction() != inputs.friction) body.setFriction(inputs.friction);
+  if (body.getRestitution() != inputs.restitution) body.setRestitution(inputs.restitution);
 }
 
 // ---------------------------------------------------------------- joints
@@ -716,9 +741,33 @@ void WorldImpl::ApplyMotionOf(BodyState& b) {
   }
 }
 
+void WorldImpl::WritePose(BodyState& b) {
+  Rigidbody& rb = *b.rb;
+  Pose pose = b.kinematic       ? b.moveTarget
+              : b.localIdentity ? ToPose(b.body->getWorldTransform())
+                                : ToPose(b.body->getWorldTransform() * b.bodyLocalInverse);
+  b.movedByMove = false;
+  rb.previousPose_ = rb.currentPose_;
+  rb.currentPose_ = pose;
+  Transform& t = rb.GetTransform();
+  t.SetWorldPose(pose.position, pose.rotation);
+  // Read back at once: what is written later lies deeper (or beside it) and
+  // cannot move it again.
+  b.written = {t.Position(), t.Rotation()};
+  // What was just written is what the next sync would read back (a pose gone
+  // non-finite is left for that sync to put back).
+  if (FinitePose(b.written)) {
+    b.poseKnown = true;
+    b.poseVersion = t.WorldVersion();
+  }
+}
+
 void WorldImpl::WriteBack() {
-  std::vector<std::pair<int, BodyState*>>& moved = movedBodies;
-  moved.clear();
+  // Parents first, so a body under another body lands in its parent's new
+  // pose: a body at the root is written on the walk (nothing above it can
+  // move it), the ones below after it, by depth.
+  std::vector<std::pair<int, BodyState*>>& below = movedBodies;
+  below.clear();
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     PrefetchAhead(bodies, i);
     BodyState& b = *bodies[i];
@@ -727,37 +776,18 @@ void WorldImpl::WriteBack() {
     rb.velocity_ = ToGlm(b.body->getLinearVelocity());
     rb.angularVelocity_ = ToGlm(b.body->getAngularVelocity());
     bool writes = b.kinematic ? b.movedByMove : b.body->isActive();
-    if (writes) {
-      moved.emplace_back(Depth(rb.Owner()), &b);
-    } else {
+    if (!writes) {
       rb.previousPose_ = rb.currentPose_;
+    } else if (int depth = Depth(rb.Owner()); depth == 0) {
+      WritePose(b);
+    } else {
+      below.emplace_back(depth, &b);
     }
   }
-  // Parents first, so a body under another body lands in its parent's new pose.
   auto byDepth = [](const auto& x, const auto& y) { return x.first < y.first; };
-  if (!std::is_sorted(moved.begin(), moved.end(), byDepth))
-    std::stable_sort(moved.begin(), moved.end(), byDepth);
-  for (auto& [depth, b] : moved) {
-    Rigidbody& rb = *b->rb;
-    Pose pose = b->kinematic       ? b->moveTarget
-                : b->localIdentity ? ToPose(b->body->getWorldTransform())
-                                   : ToPose(b->body->getWorldTransform() * b->bodyLocalInverse);
-    b->movedByMove = false;
-    rb.previousPose_ = rb.currentPose_;
-    rb.currentPose_ = pose;
-    Transform& t = rb.GetTransform();
-    t.SetPosition(pose.position);
-    t.SetRotation(pose.rotation);
-    // Read back at once: what comes later in the list lies deeper (or beside
-    // it) and cannot move it again.
-    b->written = {t.Position(), t.Rotation()};
-    // What was just written is what the next sync would read back (a pose
-    // gone non-finite is left for that sync to put back).
-    if (FinitePose(b->written)) {
-      b->poseKnown = true;
-      b->poseVersion = t.WorldVersion();
-    }
-  }
+  if (!std::is_sorted(below.begin(), below.end(), byDepth))
+    std::stable_sort(below.begin(), below.end(), byDepth);
+  for (auto& [depth, b] : below) WritePose(*b);
 }
 
 }  // namespace engine::physics_detail

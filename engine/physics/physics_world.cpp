@@ -88,9 +88,13 @@ void WorldImpl::Step(float seconds) {
 void WorldImpl::SetGravity(const glm::vec3& g) {
   gravity = g;
   world->setGravity(ToBt(g));
-  // Bullet leaves sleeping bodies under the old gravity; wake them all.
-  for (auto& b : bodies)
+  // Bullet leaves sleeping bodies under the old gravity; wake them all. It
+  // also gives every body the world's gravity, even one that takes none: the
+  // next flush puts each body's own back.
+  for (auto& b : bodies) {
+    b->inputsKnown = false;
     if (b->body && !b->removed && !b->kinematic) b->body->activate(true);
+  }
 }
 
 void WorldImpl::AddCollider(Collider& c) {

@@ -112,6 +112,8 @@ class PhysicsWorld {
   // For tests and benchmarks.
   int BodyCount() const;
   int AwakeBodyCount() const;
+  // The pairs in touch that someone hears of: a trigger, or a component
+  // handling contact events on either side's object or its body's.
   int ContactPairCount() const;
 
   // Called by the components.

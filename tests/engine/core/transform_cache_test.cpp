@@ -139,4 +139,67 @@ TEST(TransformCache, VersionsChangeOnlyWhenTheWorldValuesDo) {
   EXPECT_NE(c.WorldVersion(), v);
 }
 
+// The physics step's write: a world pose set in one call must leave every
+// world read, the object's and its children's, exactly as the two world
+// setters would, at the root (straight into the cache) and under a parent.
+TEST(TransformCache, WorldPoseSetInOneCallReadsAsTheTwoSettersWould) {
+  struct Case {
+    const char* name;
+    bool parented;
+  };
+  const Case cases[] = {{"at the root", false}, {"under a turned, scaled parent", true}};
+  const glm::vec3 position{1.5f, -2.0f, 3.25f};
+  const glm::quat rotation = glm::quat(0.9f, 0.1f, 0.3f, -0.2f);  // not quite unit
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e({.logToConsole = false});
+    std::vector<GameObject*> sides;
+    for (const char* name : {"ByPose", "BySetters"}) {
+      GameObject* parent = nullptr;
+      if (c.parented) {
+        parent = &e.CreateGameObject("Parent");
+        parent->GetTransform().SetLocalPosition({0, 1, 0});
+        parent->GetTransform().SetLocalEuler({0, 30, 0});
+        parent->GetTransform().SetLocalScale({2, 2, 2});
+      }
+      auto& o = e.CreateGameObject(name, parent);
+      o.GetTransform().SetLocalScale({1, 3, 1});
+      e.CreateGameObject("Child", &o).GetTransform().SetLocalPosition({0, 0, 1});
+      ExpectCacheExact({&o, o.Children().front()});  // all cached before the write
+      sides.push_back(&o);
+    }
+    Transform& byPose = sides[0]->GetTransform();
+    Transform& bySetters = sides[1]->GetTransform();
+    const Transform& child = sides[0]->Children().front()->GetTransform();
+    const std::uint64_t version = byPose.WorldVersion();
+    const std::uint64_t childVersion = child.WorldVersion();
+
+    byPose.SetWorldPose(position, rotation);
+    bySetters.SetPosition(position);
+    bySetters.SetRotation(rotation);
+    EXPECT_NE(byPose.WorldVersion(), version);
+    EXPECT_NE(child.WorldVersion(), childVersion);
+    EXPECT_TRUE(SameBits(byPose.LocalPosition(), bySetters.LocalPosition()));
+    EXPECT_TRUE(SameBits(byPose.LocalRotation(), bySetters.LocalRotation()));
+    EXPECT_TRUE(SameBits(byPose.Position(), bySetters.Position()));
+    EXPECT_TRUE(SameBits(byPose.Rotation(), bySetters.Rotation()));
+    EXPECT_TRUE(SameBits(byPose.WorldToLocal(), bySetters.WorldToLocal()));
+    EXPECT_TRUE(SameBits(byPose.LocalToWorld(), bySetters.LocalToWorld()));
+    EXPECT_TRUE(
+        SameBits(child.Position(), sides[1]->Children().front()->GetTransform().Position()));
+    ExpectCacheExact({sides[0], sides[0]->Children().front()});
+
+    // The same pose again is no change at all.
+    const std::uint64_t after = byPose.WorldVersion();
+    const std::uint64_t changes = e.SceneChangeCount();
+    byPose.SetWorldPose(position, rotation);
+    EXPECT_EQ(byPose.WorldVersion(), after);
+    EXPECT_EQ(e.SceneChangeCount(), changes);
+
+    // A later local write still moves it, and its matrix with it.
+    byPose.SetLocalPosition({4, 5, 6});
+    ExpectCacheExact({sides[0], sides[0]->Children().front()});
+  }
+}
+
 }  // namespace

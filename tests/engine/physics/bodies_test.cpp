@@ -155,6 +155,57 @@ TEST_F(Bodies, GravityChangedAtRunTimeReachesSleepingBodies) {
   EXPECT_EQ(floating.Owner().GetTransform().Position(), glm::vec3(5, 3, 0));
 }
 
+// Setting the world's gravity hands it to every body in Bullet, even to one
+// that takes none; the same value set again must not either.
+TEST_F(Bodies, GravitySetAgainLeavesBodiesThatTakeNoneWhereTheyAre) {
+  Rigidbody& floating = FloatingBall({5, 3, 0});
+  Rigidbody& held = FloatingBall({0, 3, 0});
+  held.isKinematic = true;
+  held.useGravity = true;
+  Steps(5);
+  for (glm::vec3 g : {physics->Gravity(), glm::vec3(0, -20, 0)}) {
+    SCOPED_TRACE(g.y);
+    physics->SetGravity(g);
+    Steps(10);
+    EXPECT_EQ(floating.Owner().GetTransform().Position(), glm::vec3(5, 3, 0));
+    EXPECT_EQ(floating.Velocity(), glm::vec3(0.0f));
+    EXPECT_EQ(held.Owner().GetTransform().Position(), glm::vec3(0, 3, 0));
+  }
+}
+
+// A body's fields changed after it has been stepping (and so after its
+// properties were last given to Bullet) reach it at the next step.
+TEST_F(Bodies, FieldsChangedWhileMovingTakeEffectAtTheNextStep) {
+  struct Case {
+    const char* name;
+    void (*change)(Rigidbody&);
+    void (*check)(Rigidbody&, glm::vec3 velocityBefore);
+  };
+  const Case cases[] = {
+      {"gravity off: the fall stops speeding up", [](Rigidbody& rb) { rb.useGravity = false; },
+       [](Rigidbody& rb, glm::vec3 v) { EXPECT_NEAR(rb.Velocity().y, v.y, 1e-5f); }},
+      {"drag: slowed", [](Rigidbody& rb) { rb.drag = 10.0f; },
+       [](Rigidbody& rb, glm::vec3 v) { EXPECT_GT(rb.Velocity().y, v.y); }},
+      {"kinematic: held still", [](Rigidbody& rb) { rb.isKinematic = true; },
+       [](Rigidbody& rb, glm::vec3) { EXPECT_EQ(rb.Velocity(), glm::vec3(0.0f)); }},
+      {"frozen height", [](Rigidbody& rb) { rb.constraints.freezePositionY = true; },
+       [](Rigidbody& rb, glm::vec3) { EXPECT_EQ(rb.Velocity().y, 0.0f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rigidbody& rb = FloatingBall({0, 50, 0});
+    rb.useGravity = true;
+    Steps(10);
+    glm::vec3 before = rb.Velocity();
+    ASSERT_LT(before.y, -1.0f);
+    c.change(rb);
+    Steps(3);
+    c.check(rb, before);
+    engine.Destroy(rb.Owner());
+    Steps(1);
+  }
+}
+
 TEST_F(Bodies, SleepAndWakeUpOnRequest) {
   Rigidbody& rb = FloatingBall({0, 5, 0});
   rb.useGravity = true;

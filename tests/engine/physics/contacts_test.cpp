@@ -328,5 +328,90 @@ TEST_F(PhysicsScene, ADestroyedColliderGetsNoNewEntersInTheSameStep) {
   EXPECT_EQ(events, (Lines{"sweeper trigger-enter First"}));
 }
 
+// Counts frames; hears no contacts.
+class QuietCounter : public engine::Component {
+ public:
+  void OnUpdate() override { ++frames; }
+  int frames = 0;
+};
+
+// Contacts are kept only for pairs someone hears of. However the listening
+// component arrives (its type known or not, on the collider's object or on
+// the body's, before the touch or during it), it hears the enter and the exit;
+// a pair of quiet objects is not kept at all.
+TEST_F(PhysicsScene, ContactsAreHeardWhereverTheirListenerComesFrom) {
+  enum class Way { ByType, ByRegisteredName, TypeUnknown, Quiet };
+  enum class Where { Ball, Ground, BodyAboveTheCollider };
+  struct Case {
+    const char* name;
+    Way way;
+    Where where;
+    bool whileTouching;  // added only after the ball came to rest
+  };
+  const Case cases[] = {
+      {"by type, on the ball", Way::ByType, Where::Ball, false},
+      {"by type, on the ground", Way::ByType, Where::Ground, false},
+      {"on the body's object above the collider", Way::ByType, Where::BodyAboveTheCollider, false},
+      {"by registered name", Way::ByRegisteredName, Where::Ball, false},
+      {"made without its type known", Way::TypeUnknown, Where::Ball, false},
+      {"added while touching", Way::ByType, Where::Ball, true},
+      {"quiet components only", Way::Quiet, Where::Ball, false},
+  };
+  engine.Registry().Register<EventLog>("EventLog");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    GameObject& ground = Ground();
+    GameObject& ball = Object("Ball", {0, 1.0f, 0});
+    GameObject* colliderObject = &ball;
+    if (c.where == Where::BodyAboveTheCollider)
+      colliderObject = &Object("Shape", {0, 1.0f, 0}, &ball);
+    colliderObject->AddComponent<SphereCollider>().radius = 0.5f;
+    ball.AddComponent<Rigidbody>();
+    GameObject& host = c.where == Where::Ground ? ground : ball;
+    auto listen = [&] {
+      EventLog* log = nullptr;
+      switch (c.way) {
+        case Way::ByType:
+          log = &host.AddComponent<EventLog>();
+          break;
+        case Way::ByRegisteredName:
+          log = static_cast<EventLog*>(&host.AttachComponent(engine.Registry().Create("EventLog")));
+          break;
+        case Way::TypeUnknown:
+          log = static_cast<EventLog*>(
+              &host.AttachComponent(std::unique_ptr<engine::Component>(new EventLog())));
+          break;
+        case Way::Quiet:
+          host.AddComponent<QuietCounter>();
+          return;
+      }
+      log->lines = &events;
+      log->label = "heard";
+    };
+    if (!c.whileTouching) listen();
+    Steps(40);  // dropped half a metre, at rest
+    if (c.whileTouching) {
+      EXPECT_TRUE(events.empty());
+      EXPECT_EQ(physics->ContactPairCount(), 0);
+      listen();
+      Steps(1);
+    }
+    const bool heard = c.way != Way::Quiet;
+    const std::string other = c.where == Where::Ground ? colliderObject->Name() : "Ground";
+    EXPECT_EQ(events, heard ? Lines{"heard collision-enter " + other} : Lines{});
+    EXPECT_EQ(physics->ContactPairCount(), heard ? 1 : 0);
+    ball.GetTransform().SetPosition({0, 50, 0});
+    Steps(1);
+    EXPECT_EQ(events,
+              heard ? (Lines{"heard collision-enter " + other, "heard collision-exit " + other})
+                    : Lines{});
+    EXPECT_EQ(physics->ContactPairCount(), 0);
+    engine.Destroy(ball);
+    engine.Destroy(ground);
+    Steps(1);
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
