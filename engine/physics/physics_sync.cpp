@@ -686,40 +686,33 @@ void WorldImpl::ApplyMotionOf(BodyState& b) {
                    rb.pendingAngularVelocityChange_ != glm::vec3(0.0f) ||
                    rb.pendingAngularImpulse_ != glm::vec3(0.0f) ||
                    rb.pendingForce_ != glm::vec3(0.0f) || rb.pendingTorque_ != glm::vec3(0.0f);
-    if (!b.kinematic && !pending) {
-      // Nothing asked of it but perhaps sleep or waking: its velocities stand.
-      if (rb.sleepRequest_ == Rigidbody::SleepRequest::Sleep) {
-        body.setLinearVelocity(btVector3(0, 0, 0));
-        body.setAngularVelocity(btVector3(0, 0, 0));
-        body.clearForces();
-        body.setActivationState(ISLAND_SLEEPING);
-      } else if (rb.sleepRequest_ == Rigidbody::SleepRequest::Wake) {
-        body.activate(true);
-      }
-    } else if (!b.kinematic) {
-      btVector3 lf = body.getLinearFactor();
-      btVector3 af = body.getAngularFactor();
-      btVector3 v = rb.velocityDirty_ ? ToBt(rb.velocity_) : body.getLinearVelocity();
-      btVector3 w =
-          rb.angularVelocityDirty_ ? ToBt(rb.angularVelocity_) : body.getAngularVelocity();
-      v += ToBt(rb.pendingVelocityChange_ +
-                rb.pendingImpulse_ * static_cast<float>(body.getInvMass()));
-      w += ToBt(rb.pendingAngularVelocityChange_) +
-           body.getInvInertiaTensorWorld() * ToBt(rb.pendingAngularImpulse_);
-      v *= lf;
-      w *= af;
-      if (v != body.getLinearVelocity() || w != body.getAngularVelocity()) {
-        body.setLinearVelocity(v);
-        body.setAngularVelocity(w);
-        if (!v.fuzzyZero() || !w.fuzzyZero()) body.activate();
-      }
-      if (rb.pendingForce_ != glm::vec3(0.0f)) {
-        body.applyCentralForce(ToBt(rb.pendingForce_));
-        body.activate();
-      }
-      if (rb.pendingTorque_ != glm::vec3(0.0f)) {
-        body.applyTorque(ToBt(rb.pendingTorque_));
-        body.activate();
+    if (!b.kinematic) {
+      // A body nothing was asked of keeps its velocities; only sleep or waking apply.
+      if (pending) {
+        btVector3 lf = body.getLinearFactor();
+        btVector3 af = body.getAngularFactor();
+        btVector3 v = rb.velocityDirty_ ? ToBt(rb.velocity_) : body.getLinearVelocity();
+        btVector3 w =
+            rb.angularVelocityDirty_ ? ToBt(rb.angularVelocity_) : body.getAngularVelocity();
+        v += ToBt(rb.pendingVelocityChange_ +
+                  rb.pendingImpulse_ * static_cast<float>(body.getInvMass()));
+        w += ToBt(rb.pendingAngularVelocityChange_) +
+             body.getInvInertiaTensorWorld() * ToBt(rb.pendingAngularImpulse_);
+        v *= lf;
+        w *= af;
+        if (v != body.getLinearVelocity() || w != body.getAngularVelocity()) {
+          body.setLinearVelocity(v);
+          body.setAngularVelocity(w);
+          if (!v.fuzzyZero() || !w.fuzzyZero()) body.activate();
+        }
+        if (rb.pendingForce_ != glm::vec3(0.0f)) {
+          body.applyCentralForce(ToBt(rb.pendingForce_));
+          body.activate();
+        }
+        if (rb.pendingTorque_ != glm::vec3(0.0f)) {
+          body.applyTorque(ToBt(rb.pendingTorque_));
+          body.activate();
+        }
       }
       if (rb.sleepRequest_ == Rigidbody::SleepRequest::Sleep) {
         body.setLinearVelocity(btVector3(0, 0, 0));
