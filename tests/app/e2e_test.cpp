@@ -39,13 +39,7 @@ using Result = test_support::GameRun;
 constexpr auto& RunGame = test_support::RunShippedGame;
 using test_support::ReadTrace;
 
-json LastJsonLine(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, last;
-  while (std::getline(in, line))
-    if (!line.empty() && line.front() == '{') last = line;
-  return json::parse(last);
-}
+using test_support::LastJsonLine;
 
 TEST(BotRun, TenLevelsFromAFreshSaveReachTheArena) {
   fs::path dir = FreshDir("ten");

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using Strings = std::vector<std::string>;
 
-json LastJsonLine(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, last;
-  while (std::getline(in, line))
-    if (!line.empty() && line.front() == '{') last = line;
-  return json::parse(last);
-}
+using test_support::LastJsonLine;
 
 // The reports of the first level, up to its end, each as its event or its
 // design name with the level number as "L"; the videos' reports are left

@@ -32,6 +32,10 @@ std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& path);
 // How many lines of a trace file name `event`.
 int CountInTrace(const std::filesystem::path& path, const std::string& event);
 
+// The last line of `text` that starts with "{", parsed: the bot's one-line
+// summary at the end of what a run printed.
+nlohmann::json LastJsonLine(const std::string& text);
+
 // The whole file as text; "" when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
